@@ -1,0 +1,35 @@
+# One static library per subsystem folder, built from every .cpp in it.
+# Files under a `posix`/`x11`/`cairo` prefix are still plain sources here;
+# a Windows build swaps them by name.
+function(aurivelle_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A folder whose code has not landed yet still gives a library to link.
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One GoogleTest program per tests/ subfolder, from every *_test.cpp in it.
+function(aurivelle_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "AURIVELLE_BUNDLE=${AURIVELLE_BUNDLE_DIR};AURIVELLE_SOURCE=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+set(AURIVELLE_BUNDLE_DIR ${PROJECT_BINARY_DIR}/bundle/Aurivelle)
+
+# Adds every direct sub-folder that has a CMakeLists.txt.
+function(aurivelle_add_subfolders)
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+// Folders, files and the places the instrument keeps its data.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// Folder of the loaded module that holds this code, ending with '/'.
+std::string moduleFolder();
+// Tests point the module folder elsewhere; an empty path restores the real one.
+void overrideModuleFolder(const std::string& folder);
+
+// $XDG_DATA_HOME, else ~/.local/share (no trailing '/'); empty when neither is known.
+std::string userDataBase();
+// $XDG_CONFIG_HOME, else ~/.config (no trailing '/'); empty when neither is known.
+std::string userConfigBase();
+
+bool folderExists(const std::string& path);
+bool fileExists(const std::string& path);
+// Creates one folder level; true when it exists afterwards.
+bool makeFolder(const std::string& path);
+// Creates every missing level of path.
+bool makeFolders(const std::string& path);
+// Names of the sub-folders of path (no "." or ".."), sorted.
+std::vector<std::string> listFolders(const std::string& path);
+
+bool readFile(const std::string& path, std::vector<uint8_t>& data);
+// Writes to a temporary file beside path, then renames it over path, so a
+// reader never sees a partial file.
+bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+
+// Opens a document with the desktop's viewer (argument vector, no shell).
+// `viewer` is tried first when not empty. Returns true when a viewer started.
+bool openDocument(const std::string& path, const std::string& viewer = "");
+
+} // namespace os
