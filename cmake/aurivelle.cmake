@@ -36,3 +36,15 @@ function(aurivelle_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# One Google Benchmark program per bench/ subfolder, from every .cpp in it
+# (benchmark_main supplies main).
+function(aurivelle_bench name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
