@@ -1,0 +1,157 @@
+#include "platform/os/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace os {
+namespace {
+
+std::mutex overrideMutex;
+std::string& moduleOverride() {
+    static std::string folder;
+    return folder;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string baseFolder(const char* variable, const char* homeRelative) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return withoutTrailingSlash(value);
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') return std::string();
+    return withoutTrailingSlash(home) + "/" + homeRelative;
+}
+
+} // namespace
+
+std::string moduleFolder() {
+    {
+        std::lock_guard<std::mutex> guard(overrideMutex);
+        if (!moduleOverride().empty()) return moduleOverride();
+    }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || !info.dli_fname) return "./";
+    std::string path = info.dli_fname;
+    char resolved[4096];
+    if (realpath(path.c_str(), resolved)) path = resolved;
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "./";
+    return path.substr(0, slash + 1);
+}
+
+void overrideModuleFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(overrideMutex);
+    moduleOverride() = folder;
+    if (!folder.empty() && folder.back() != '/') moduleOverride() += '/';
+}
+
+std::string userDataBase() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
+std::string userConfigBase() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+
+bool folderExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool makeFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    return errno == EEXIST && folderExists(path);
+}
+
+bool makeFolders(const std::string& path) {
+    if (path.empty()) return false;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (!folderExists(part) && !makeFolder(part)) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> listFolders(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (folderExists(withoutTrailingSlash(path) + "/" + name)) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& data) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (ok) data.swap(bytes);
+    return ok;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
+    std::string temporary = path + ".tmp." + std::to_string(getpid());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    while (written < size) {
+        ssize_t n = write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    bool ok = written == size && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+namespace {
+
+bool spawnDetached(const std::string& program, const std::string& argument) {
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The viewer outlives the call; reap it without blocking when it has failed at once.
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return true;
+}
+
+} // namespace
+
+bool openDocument(const std::string& path, const std::string& viewer) {
+    if (!viewer.empty() && spawnDetached(viewer, path)) return true;
+    return spawnDetached("xdg-open", path);
+}
+
+} // namespace os
