@@ -1,0 +1,70 @@
+#pragma once
+// One operator of the voice engine: a polynomial sine with feedback, its
+// squared-feedback variant, and a smoothed square LFO (chorus).
+#include <cstdint>
+
+constexpr float kShaperGain = 68.5949f;
+constexpr float kShaperRoot1 = 0.5f;
+constexpr float kShaperRoot2 = 0.732963f;
+constexpr float kShaperRoot3 = 0.232963f;
+constexpr float kInvTwoPi = 0.15915507f;
+constexpr float kFeedbackSineAmount = 1.11f;
+constexpr float kFeedbackSineOffset = 0.001f;
+constexpr float kLfoTwoPi = 6.2831802f;
+constexpr float kLfoSmoothing = 0.1f;
+constexpr float kLfoGain = 3.3f;
+
+// Wraps q into [-0.5, 0.5) (q is never below -0.5) and approximates
+// sin(2*pi*w) with an odd polynomial; the peak is 0.99999907 at w = +-0.25.
+inline float polySine(float q) {
+    // Truncation through int: exact for every phase the engine passes, and cheap.
+    float w = q - static_cast<float>(static_cast<int32_t>(q + 0.5f));
+    float a = w < 0.0f ? -w : w;
+    return kShaperGain * w * (a - kShaperRoot1) * (a - kShaperRoot2) * (a + kShaperRoot3);
+}
+
+struct ModuleFMop {
+    float frequency = 0.0f;        // Hz of the square LFO; 0 for voice operators
+    float lfoSmoothed = 0.0f;
+    float sampleRate = 44100.0f;
+    float invSampleRate = 1.0f / 44100.0f;
+    float output = 0.0f;           // last sine output, also the feedback source
+    float rateMultiplier = 1.0f;
+    int32_t lfoCounter = 0;
+
+    // Feedback frequency modulation by the previous output.
+    float tickFeedbackSine(float phase) {
+        float y = polySine(phase - kFeedbackSineOffset + kFeedbackSineAmount * output * kInvTwoPi);
+        output = y;
+        return y;
+    }
+
+    // Half a cycle inverted; the fed-back square is never negative.
+    float tickSquaredFeedback(float phase) {
+        float y = polySine(phase - 0.5f + output * output * kInvTwoPi);
+        output = y;
+        return y;
+    }
+
+    // A square of `frequency` Hz smoothed by a one-pole; a rounded triangle
+    // peaking near +-0.514.
+    float tickSquareLfo() {
+        float k = invSampleRate * kLfoTwoPi * frequency * kLfoSmoothing;
+        int32_t old = lfoCounter;
+        lfoCounter = old + 1;
+        float half = sampleRate * 0.5f / (rateMultiplier * frequency);
+        if (2.0f * half <= static_cast<float>(old)) lfoCounter = 0;
+        float square = static_cast<float>(lfoCounter) < half ? 1.0f : -1.0f;
+        lfoSmoothed += k * (square - lfoSmoothed);
+        return lfoSmoothed * kLfoGain;
+    }
+
+    // Clears every running state; frequency and rateMultiplier stay.
+    void resetOperator(double rate) {
+        output = 0.0f;
+        lfoSmoothed = 0.0f;
+        lfoCounter = 0;
+        sampleRate = static_cast<float>(rate);
+        invSampleRate = static_cast<float>(1.0 / rate);
+    }
+};
