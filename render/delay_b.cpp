@@ -1,0 +1,16 @@
+#include "render/delay_b.h"
+
+#include <algorithm>
+
+namespace render {
+
+void DelayB::create() {
+    index = 0;
+    buffer.assign(kDelayBCapacity, 0.0f);
+}
+
+void DelayB::clear() {
+    std::fill(buffer.begin(), buffer.end(), 0.0f);
+}
+
+} // namespace render

@@ -1,0 +1,55 @@
+#pragma once
+// Resonant filter run twice per sample with a saturated low band, then a
+// resonant high-pass: the instrument's tone stage. State in doubles.
+
+namespace render {
+
+constexpr float kSoftClipCubic = 0.6642241477966309f;
+constexpr float kSoftClipQuartic = 0.3648328483104706f;
+
+// Odd curve through 0 that tends to +-1.
+inline float softClip(float x) {
+    float a = x < 0.0f ? -x : x;
+    float x2 = x * x;
+    float d = 1.0f + a + x2 + kSoftClipCubic * (a * a * a) + kSoftClipQuartic * (x2 * x2);
+    float y = 1.0f - 1.0f / d;
+    if (x > 0.0f) return y;
+    if (x < 0.0f) return -y;
+    return 0.0f;
+}
+
+constexpr double kToneDamping = 0.3949155109067489;  // sqrt(1 - (2/pi)*atan(4))
+constexpr double kToneGain = 0.6284230349905618;     // sqrt(kToneDamping)
+constexpr double kToneFrequencyScale = 6.22;
+constexpr double kToneFirstHz = 599.0;
+constexpr double kToneSecondHz = 86.0;
+
+struct ToneStage {
+    double lp1 = 0.0, hp1 = 0.0, bp1 = 0.0;
+    double k1 = kToneDamping, f1 = 0.0, g1 = kToneGain, sampleRate1 = 44100.0;
+    double lp2 = 0.0, hp2 = 0.0, bp2 = 0.0;
+    double k2 = kToneDamping, f2 = 0.0, g2 = kToneGain, sampleRate2 = 44100.0;
+
+    // Clears the states and tunes both filters for this rate.
+    void configure(double sampleRate);
+    // Moves both corners with the "HP" value h (0..1).
+    void retune(double h);
+
+    double process(float x) {
+        double xin = g1 * x;
+        lp1 = lp1 + f1 * bp1;
+        double h = xin - lp1 - k1 * bp1;
+        bp1 = bp1 + f1 * h;
+        double c = softClip(static_cast<float>(0.25 * lp1));
+        lp1 = lp1 + f1 * bp1;
+        hp1 = xin - lp1 - k1 * bp1;
+        bp1 = bp1 + f1 * hp1;
+        double v = c + 0.5 * x + 0.5 * hp1;
+        lp2 = lp2 + f2 * bp2;
+        hp2 = g2 * v - lp2 - k2 * bp2;
+        bp2 = bp2 + f2 * hp2;
+        return hp2;
+    }
+};
+
+} // namespace render

@@ -1,0 +1,74 @@
+#include "render/tone_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using render::softClip;
+using render::ToneStage;
+
+TEST(SoftClip, FollowsTheRationalCurve) {
+    struct Case { float x; float y; } cases[] = {
+        {0.0f, 0.0f},
+        {1.0f, 1.0f - 1.0f / (3.0f + 0.6642241477966309f + 0.3648328483104706f)},
+        {-1.0f, -(1.0f - 1.0f / (3.0f + 0.6642241477966309f + 0.3648328483104706f))},
+        {0.25f, 0.2449f},
+    };
+    for (auto c : cases) EXPECT_NEAR(softClip(c.x), c.y, 1e-4f) << c.x;
+    EXPECT_NEAR(softClip(1.0f), 0.7518f, 1e-4f);
+}
+
+TEST(SoftClip, IsOddAndTendsToOne) {
+    for (float x : {0.01f, 0.3f, 2.0f, 17.0f}) EXPECT_EQ(softClip(-x), -softClip(x)) << x;
+    EXPECT_NEAR(softClip(1000.0f), 1.0f, 1e-6f);
+    EXPECT_LT(softClip(1000.0f), 1.0f + 1e-7f);
+}
+
+TEST(ToneStage, ConfigureSetsTheFixedDampingAndCorners) {
+    EXPECT_DOUBLE_EQ(render::kToneDamping,
+                     std::sqrt(1.0 - (2.0 / std::numbers::pi) * std::atan(4.0)));
+    EXPECT_DOUBLE_EQ(render::kToneGain, std::sqrt(render::kToneDamping));
+    ToneStage t;
+    t.lp1 = t.bp2 = 3.0;
+    t.configure(48000.0);
+    EXPECT_EQ(t.lp1, 0.0);
+    EXPECT_EQ(t.bp2, 0.0);
+    EXPECT_DOUBLE_EQ(t.f1, 6.22 * 599.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(t.f2, 6.22 * 86.0 / 48000.0);
+    EXPECT_EQ(t.sampleRate1, 48000.0);
+    EXPECT_EQ(t.sampleRate2, 48000.0);
+}
+
+TEST(ToneStage, RetuneMovesBothCornersWithTheCubeOfHp) {
+    struct Case { double h; double x; } cases[] = {{0.0, 98.0}, {1.0, 8198.0}, {0.5, 0.125 * 8100 + 98}};
+    for (auto c : cases) {
+        ToneStage t;
+        t.configure(44100.0);
+        t.retune(c.h);
+        EXPECT_DOUBLE_EQ(t.f1, 6.22 * c.x / 44100.0) << c.h;
+        EXPECT_DOUBLE_EQ(t.f2, 6.22 * (86.0 + 0.14625850319862366 * c.x) / 44100.0) << c.h;
+    }
+}
+
+TEST(ToneStage, FirstSampleFollowsTheSteps) {
+    ToneStage t;
+    t.configure(44100.0);
+    float x = 0.8f;
+    // From zero state: lp1 stays 0 in step 1, so c = 0.
+    double xin = t.g1 * x;
+    double bp1 = t.f1 * xin;
+    double lp1 = t.f1 * bp1;
+    double hp1 = xin - lp1 - t.k1 * bp1;
+    double v = 0.0 + 0.5 * x + 0.5 * hp1;
+    double hp2 = t.g2 * v;
+    EXPECT_DOUBLE_EQ(t.process(x), hp2);
+}
+
+TEST(ToneStage, BlocksDc) {
+    ToneStage t;
+    t.configure(44100.0);
+    double y = 1.0;
+    for (int i = 0; i < 44100 * 2; ++i) y = t.process(0.5f);
+    EXPECT_NEAR(y, 0.0, 1e-6);
+}
