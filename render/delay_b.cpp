@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace render {
-
 void DelayB::create() {
     index = 0;
     buffer.assign(kDelayBCapacity, 0.0f);
@@ -12,5 +10,3 @@ void DelayB::create() {
 void DelayB::clear() {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
 }
-
-} // namespace render

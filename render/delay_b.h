@@ -2,8 +2,6 @@
 // Plain circular buffer; the owner gives the ring length at each use.
 #include <vector>
 
-namespace render {
-
 constexpr int kDelayBCapacity = 192000;
 
 class DelayB {
@@ -25,5 +23,3 @@ public:
         return buffer[index];
     }
 };
-
-} // namespace render

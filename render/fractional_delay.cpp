@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace render {
-
 bool FractionalDelay::create(int capacity, float initialDelay) {
     if (capacity < 1) return false;
     size = capacity + 1;
@@ -22,5 +20,3 @@ void FractionalDelay::clear() {
     std::fill(buffer.begin(), buffer.end(), kDelayFill);
     output = 0.0f;
 }
-
-} // namespace render

@@ -3,8 +3,6 @@
 // the buffer and the output away from denormals.
 #include <vector>
 
-namespace render {
-
 constexpr float kDelayFill = 1e-28f;
 constexpr float kDelayOffset = 1e-38f;
 
@@ -50,5 +48,3 @@ struct FractionalDelay {
         return output - kDelayOffset;
     }
 };
-
-} // namespace render

@@ -4,14 +4,12 @@
 #include <bit>
 #include <cstdint>
 
-namespace render {
-
 constexpr float kSvfTwoPi = 6.28319f;
 constexpr float kSvfMinCoefficient = 0.03f;
 constexpr float kSvfMaxCoefficient = 0.998f;
 
 // Zero or denormal values become exactly 0, so the states never run denormal.
-inline float flushDenormal(float v) {
+inline float flushZeroExponent(float v) {
     return (std::bit_cast<uint32_t>(v) & 0x7f800000u) == 0 ? 0.0f : v;
 }
 
@@ -40,8 +38,8 @@ struct StateVariableFilter {
     // First stage only; the brass and horn filters use its band output.
     float processTwoPole(float x) {
         float hp = x - (k * s1 + s2);
-        band = flushDenormal(g * hp + s1);
-        low = flushDenormal(g * band + s2);
+        band = flushZeroExponent(g * hp + s1);
+        low = flushZeroExponent(g * band + s2);
         s1 = band;
         s2 = low;
         return band;
@@ -51,12 +49,10 @@ struct StateVariableFilter {
         processTwoPole(x);
         if (poles == 2) return low;
         float hp = low - (k * s3 + s4);
-        band2 = flushDenormal(g * hp + s3);
-        low2 = flushDenormal(g * band2 + s4);
+        band2 = flushZeroExponent(g * hp + s3);
+        low2 = flushZeroExponent(g * band2 + s4);
         s3 = band2;
         s4 = low2;
         return low2;
     }
 };
-
-} // namespace render

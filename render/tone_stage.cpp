@@ -1,7 +1,5 @@
 #include "render/tone_stage.h"
 
-namespace render {
-
 namespace {
 constexpr double kHpCubeScale = 8100.0;
 constexpr double kHpBaseHz = 98.0;
@@ -24,5 +22,3 @@ void ToneStage::retune(double h) {
     f1 = kToneFrequencyScale * x / sampleRate1;
     f2 = kToneFrequencyScale * (kToneSecondHz + kHpSecondRatio * x) / sampleRate2;
 }
-
-} // namespace render

@@ -2,8 +2,6 @@
 // Resonant filter run twice per sample with a saturated low band, then a
 // resonant high-pass: the instrument's tone stage. State in doubles.
 
-namespace render {
-
 constexpr float kSoftClipCubic = 0.6642241477966309f;
 constexpr float kSoftClipQuartic = 0.3648328483104706f;
 
@@ -51,5 +49,3 @@ struct ToneStage {
         return hp2;
     }
 };
-
-} // namespace render

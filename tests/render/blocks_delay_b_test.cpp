@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using render::DelayB;
 
 TEST(DelayB, RingReturnsTheValueWrittenLengthMinusOneUsesEarlier) {
     for (int length : {2, 100, 18604}) {
@@ -32,6 +31,6 @@ TEST(DelayB, ShorterRingAfterLongerUseWrapsInsideTheBuffer) {
     EXPECT_EQ(d.index, 0);
     for (int length : {0, 500000}) {
         d.ring(1.0f, length);
-        EXPECT_LT(d.index, render::kDelayBCapacity);
+        EXPECT_LT(d.index, kDelayBCapacity);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using render::FractionalDelay;
 
 namespace {
 // Pushes 1, 2, 3, ... and returns the output of the last push.

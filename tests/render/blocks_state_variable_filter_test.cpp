@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-using render::StateVariableFilter;
 
 TEST(StateVariableFilter, CoefficientIsClampedToTheStableRange) {
     struct Case { float hz; float rate; float g; } cases[] = {
@@ -80,7 +79,7 @@ TEST(StateVariableFilter, DecayingStatesFlushToZeroInsteadOfGoingDenormal) {
     for (float s : {f.s1, f.s2, f.s3, f.s4}) {
         EXPECT_TRUE(s == 0.0f || std::fpclassify(s) == FP_NORMAL) << s;
     }
-    EXPECT_EQ(render::flushDenormal(std::numeric_limits<float>::denorm_min()), 0.0f);
-    EXPECT_EQ(render::flushDenormal(-1e-39f), 0.0f);
-    EXPECT_EQ(render::flushDenormal(1.2e-38f), 1.2e-38f);
+    EXPECT_EQ(flushZeroExponent(std::numeric_limits<float>::denorm_min()), 0.0f);
+    EXPECT_EQ(flushZeroExponent(-1e-39f), 0.0f);
+    EXPECT_EQ(flushZeroExponent(1.2e-38f), 1.2e-38f);
 }

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-using render::softClip;
-using render::ToneStage;
 
 TEST(SoftClip, FollowsTheRationalCurve) {
     struct Case { float x; float y; } cases[] = {
@@ -26,9 +24,9 @@ TEST(SoftClip, IsOddAndTendsToOne) {
 }
 
 TEST(ToneStage, ConfigureSetsTheFixedDampingAndCorners) {
-    EXPECT_DOUBLE_EQ(render::kToneDamping,
+    EXPECT_DOUBLE_EQ(kToneDamping,
                      std::sqrt(1.0 - (2.0 / std::numbers::pi) * std::atan(4.0)));
-    EXPECT_DOUBLE_EQ(render::kToneGain, std::sqrt(render::kToneDamping));
+    EXPECT_DOUBLE_EQ(kToneGain, std::sqrt(kToneDamping));
     ToneStage t;
     t.lp1 = t.bp2 = 3.0;
     t.configure(48000.0);
