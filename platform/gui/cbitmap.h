@@ -1,0 +1,71 @@
+#pragma once
+// An image held as 32-bit ARGB pixels (not premultiplied), row-major.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gui/geometry.h"
+#include "platform/gui/reference_counter.h"
+
+class CDrawContext;
+struct BitmapSurfaces;
+
+class CBitmap : public CReferenceCounter {
+public:
+    CBitmap() = default;
+    // An empty (fully transparent) bitmap; negative sizes give 0 x 0.
+    CBitmap(CCoord width, CCoord height);
+    ~CBitmap() override;
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
+
+    // Decodes BMP, PNG, GIF, JPEG or TGA. On failure the bitmap is 0 x 0.
+    bool loadFromFile(const std::string& path);
+    // The same from bytes already in memory.
+    bool loadFromMemory(const uint8_t* data, size_t size);
+    bool isLoaded() const { return width > 0 && height > 0; }
+
+    CCoord getWidth() const { return width; }
+    CCoord getHeight() const { return height; }
+
+    // Writing through pixels() or setPixel marks the drawing cache stale.
+    uint32_t* pixels();
+    const uint32_t* pixels() const { return data.data(); }
+    // 0 outside the image.
+    uint32_t getPixel(int x, int y) const;
+    // Ignored outside the image.
+    void setPixel(int x, int y, uint32_t argb);
+
+    // Drawn transparently, pixels of exactly this colour are left out.
+    void setTransparentColor(const CColor& color);
+    CColor getTransparentColor() const { return transparentColor; }
+    bool hasTransparentColor() const { return transparentColorSet; }
+    // Kept for the skin's settings; drawing always honours the pixels' alpha.
+    void setNoAlpha(bool state) { noAlpha = state; }
+    bool getNoAlpha() const { return noAlpha; }
+
+    // Copies the part of the image at `offset` into `rect` of the context.
+    void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0));
+    // As draw, leaving out the transparent colour.
+    void drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0));
+    // As draw, at an overall opacity of alpha / 255.
+    void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0),
+                        uint8_t alpha = 128);
+
+    // Bumped by every change of pixels or transparent colour.
+    uint32_t getVersion() const { return version; }
+    BitmapSurfaces* surfaces() const { return cache; }
+    void setSurfaces(BitmapSurfaces* s) const { cache = s; }
+
+private:
+    void resize(CCoord w, CCoord h);
+
+    CCoord width = 0;
+    CCoord height = 0;
+    std::vector<uint32_t> data;
+    CColor transparentColor{};
+    bool transparentColorSet = false;
+    bool noAlpha = false;
+    uint32_t version = 0;
+    mutable BitmapSurfaces* cache = nullptr;
+};
