@@ -1,2 +1,19 @@
-// Placeholder until the plug-in object lands.
-extern "C" __attribute__((visibility("default"))) void* VSTPluginMain(void*) { return nullptr; }
+// The module's entry: the host asks for a plug-in record.
+#include "plugin/vst_synth.h"
+
+#include <new>
+
+extern "C" {
+
+__attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback audioMaster) {
+    if (!audioMaster || audioMaster(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    VstSynth* synth = new (std::nothrow) VstSynth(audioMaster);
+    if (!synth) return nullptr;
+    return synth->getAeffect();
+}
+
+// Older hosts look the entry up under this name.
+// Older hosts look the entry up as "main"; the module has no program main.
+__attribute__((visibility("default"))) vst::AEffect* legacyMain(vst::HostCallback audioMaster) __asm__("main")
+    __attribute__((alias("VSTPluginMain")));
+}

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// The per-user data folder "<data base>/Pellorant Data/Aurivelle/", created on
+// demand. False when the base folder is unknown or a level cannot be made.
+bool resolveDataFolder(std::string& path);

@@ -1,0 +1,53 @@
+#include "plugin/parameter_table.h"
+
+#include <cstring>
+
+const ParameterInfo kParameterInfo[kParameterTableSize] = {
+    {"Volume", 0.3f},       {"Pan", 0.5f},         {"MasterP", 0.5f},     {"VelocityAmp", 0.0f},
+    {"HP", 0.327f},         {"Brigthness", 0.815f}, {"Waveform", 0.0f},   {"Env-Attack", 0.5f},
+    {"Env-Decay", 0.1f},    {"Env-Sustain", 1.0f}, {"Env-Release", 0.1f}, {"Viola", 0.3f},
+    {"Violin", 0.0f},       {"Brass", 0.1f},       {"Horn", 0.1f},        {"Contrabass", 0.426f},
+    {"Cello", 0.426f},      {"Viola", 1.0f},       {"Violin", 1.0f},      {"Brass", 1.0f},
+    {"Horn", 1.0f},         {"Contrabass", 0.0f},  {"Cello", 0.0f},       {"KSplit", 0.5f},
+    {"Vlphs", 0.0f},        {"Configs", 1.0f},     {"Chorus", 1.0f},      {"Depth_1", 0.612f},
+    {"Depth_6", 0.234f},    {"Wide", 0.524f},      {"Stereo", 0.792f},    {"DryAdd", 0.46f},
+    {"Phaser", 0.0f},       {"Rate", 0.298f},      {"Amnt", 0.164f},      {"Stages", 0.5f},
+    {"Width", 0.98f},       {"Reverb", 0.0f},      {"Mix", 0.864f},       {"Size", 0.164f},
+    {"Brite", 0.236f},      {"Spring", 0.3f},
+};
+
+namespace {
+
+void copyName(char* field, const char* name, size_t size) {
+    std::memset(field, 0, size);
+    std::strncpy(field, name, size - 1);
+}
+
+} // namespace
+
+void storeBankDefaults(SynthBank& bank) {
+    std::memset(&bank, 0, sizeof bank);
+    for (ParamDescriptor& d : bank.descriptors) {
+        d.perProgram = 1;
+        d.unclamped = 0;
+        d.spare = 0;
+        d.globalValue = 1.0f;
+        d.spareInt = 0;
+        copyName(d.name, " ", sizeof d.name);
+    }
+    for (SynthProgram& p : bank.programs) {
+        copyName(p.name, "Init", sizeof p.name);
+        for (float& v : p.values) v = 1.0f;
+    }
+}
+
+void fillParameterTable(SynthBank& bank) {
+    for (int i = 0; i < kParameterTableSize; ++i) {
+        ParamDescriptor& d = bank.descriptors[i];
+        copyName(d.name, kParameterInfo[i].name, sizeof d.name);
+        d.globalValue = kParameterInfo[i].defaultValue;
+        d.perProgram = 1;
+        d.unclamped = 0;
+        for (SynthProgram& p : bank.programs) p.values[i] = kParameterInfo[i].defaultValue;
+    }
+}

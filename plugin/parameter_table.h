@@ -1,0 +1,64 @@
+#pragma once
+// The parameter table and the program store: fixed-size little-endian
+// records that are also the bank and program chunks hosts save.
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kParameterTableSize = 42;
+constexpr int kProgramCount = 128;
+constexpr int kProgramNameSize = 24;
+constexpr int kParamNameSize = 24;
+
+struct ParamDescriptor {
+    uint8_t perProgram;  // 1: the value lives in each program
+    uint8_t unclamped;   // 1: setParameter stores the value as given
+    uint8_t spare;
+    uint8_t pad;
+    float globalValue;   // the value when perProgram is 0
+    int32_t spareInt;
+    char name[kParamNameSize];
+};
+
+struct SynthProgram {
+    char name[kProgramNameSize];
+    float values[kParameterTableSize];
+};
+
+struct SynthBank {
+    ParamDescriptor descriptors[kParameterTableSize];
+    SynthProgram programs[kProgramCount];
+};
+
+static_assert(sizeof(ParamDescriptor) == 36);
+static_assert(offsetof(ParamDescriptor, globalValue) == 4);
+static_assert(offsetof(ParamDescriptor, spareInt) == 8);
+static_assert(offsetof(ParamDescriptor, name) == 12);
+static_assert(sizeof(SynthProgram) == 192);
+static_assert(offsetof(SynthProgram, values) == 24);
+static_assert(sizeof(SynthBank) == 26088);
+static_assert(offsetof(SynthBank, programs) == 1512);
+
+constexpr int32_t kBankChunkSize = sizeof(SynthBank);
+constexpr int32_t kProgramChunkSize = sizeof(SynthProgram);
+
+struct ParameterInfo {
+    const char* name;
+    float defaultValue;
+};
+
+// Names (as stored, spelling included) and defaults, by parameter index.
+extern const ParameterInfo kParameterInfo[kParameterTableSize];
+
+// The store as construction leaves it before the table is filled: every
+// descriptor per-program, clamped, value 1.0, name " "; every program "Init"
+// with values 1.0.
+void storeBankDefaults(SynthBank& bank);
+// Names, defaults and flags of the 42 descriptors; every program's values
+// become the defaults.
+void fillParameterTable(SynthBank& bank);
+
+// Where parameter i's current value lives.
+inline float parameterValueIn(const SynthBank& bank, int program, int index) {
+    const ParamDescriptor& d = bank.descriptors[index];
+    return d.perProgram ? bank.programs[program].values[index] : d.globalValue;
+}

@@ -1,0 +1,246 @@
+#include "plugin/vst_synth.h"
+
+#include "platform/os/message_box.h"
+#include "plugin/controller_map.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kEffectName = "Aurivelle";
+constexpr const char* kProductName = "Aurivelle";
+constexpr const char* kVendorAddress = "https://pellorant.example/aurivelle";
+constexpr const char* kPinLabel = "AUV";
+constexpr int32_t kWheelVendor = vst::fourCharCode('s', 't', 'C', 'A');
+constexpr int32_t kWheelMessage = vst::fourCharCode('W', 'h', 'e', 'e');
+constexpr int32_t kKnobModeLinear = 2;
+
+EditorFactory& factorySlot() {
+    static EditorFactory factory = nullptr;
+    return factory;
+}
+
+// Copies at most `limit` characters and always terminates.
+void copyText(char* out, const char* text, size_t limit) {
+    size_t n = std::strlen(text);
+    if (n > limit) n = limit;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+void setEditorFactory(EditorFactory factory) { factorySlot() = factory; }
+EditorFactory editorFactory() { return factorySlot(); }
+
+VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParameterTableSize) {
+    storeBankDefaults(synthBank);
+    fillParameterTable(synthBank);
+    programsAreChunks(true);
+    initialising = true;
+    if (audioMaster) {
+        setNumInputs(0);
+        setNumOutputs(2);
+        canProcessReplacing(true);
+        isSynth(true);
+        setUniqueID(kUniqueId);
+    }
+    loadControllerMap();
+    initialising = false;
+    if (EditorFactory factory = editorFactory()) {
+        EditorParts parts = factory(this);
+        if (parts.editor) {
+            setEditor(parts.editor);
+            editorLink = parts.link;
+            parts.editor->setKnobMode(kKnobModeLinear);
+        }
+    }
+    setProgram(0);
+}
+
+VstSynth::~VstSynth() { saveControllerMap(); }
+
+void VstSynth::resume() {}
+
+void VstSynth::setSampleRate(float rate) { AudioEffectX::setSampleRate(rate); }
+
+void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t frames) {
+    if (isInitialising()) return;
+    for (int32_t i = 0; i < frames; ++i) {
+        outputs[0][i] = 0.0f;
+        outputs[1][i] = 0.0f;
+    }
+    pendingEvents = nullptr;
+    nextEventIndex = -1;
+}
+
+float VstSynth::parameterValue(int32_t index) const { return parameterValueIn(synthBank, curProgram, index); }
+
+float VstSynth::getParameter(int32_t index) {
+    if (index < 0 || index >= kParameterTableSize) return 0.0f;
+    return parameterValue(index);
+}
+
+void VstSynth::setParameter(int32_t index, float value) {
+    if (isInitialising()) {
+        notifyEditor(index, value);
+        return;
+    }
+    if (index >= 0 && index < kParameterTableSize) {
+        ParamDescriptor& d = synthBank.descriptors[index];
+        if (!d.unclamped) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+        if (d.perProgram) synthBank.programs[curProgram].values[index] = value;
+        else d.globalValue = value;
+    }
+    notifyEditor(index, value);
+}
+
+void VstSynth::notifyEditor(int32_t index, float value) {
+    if (editorLink) editorLink->parameterChanged(index, value);
+}
+
+void VstSynth::getParameterName(int32_t index, char* text) {
+    if (index < 0 || index >= kParameterTableSize) {
+        text[0] = '\0';
+        return;
+    }
+    const char* name = synthBank.descriptors[index].name;
+    copyText(text, name, strnlen(name, kParamNameSize - 1));
+}
+
+void VstSynth::getParameterDisplay(int32_t index, char* text) {
+    if (index < 0 || index >= kParameterTableSize) {
+        text[0] = '\0';
+        return;
+    }
+    std::snprintf(text, vst::kVstMaxParamStrLen + 1, "%.3f", parameterValue(index));
+}
+
+void VstSynth::setProgram(int32_t program) {
+    if (program < 0 || program >= kProgramCount) return;
+    if (programLoading) return;
+    programLoading = true;
+    programLock.lock();
+    curProgram = program;
+    for (int32_t i = 0; i < kParameterTableSize; ++i) setParameter(i, parameterValue(i));
+    programLock.unlock();
+    programLoading = false;
+    if (updateDisplay()) updateDisplay();
+}
+
+void VstSynth::setProgramName(char* name) {
+    char* field = synthBank.programs[curProgram].name;
+    std::memset(field, 0, kProgramNameSize);
+    copyText(field, name, strnlen(name, kProgramNameSize - 1));
+}
+
+void VstSynth::getProgramName(char* name) {
+    const char* field = synthBank.programs[curProgram].name;
+    copyText(name, field, strnlen(field, kProgramNameSize - 1));
+}
+
+bool VstSynth::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
+    if (index < 0 || index >= kProgramCount) return false;
+    const char* field = synthBank.programs[index].name;
+    copyText(text, field, strnlen(field, kProgramNameSize - 1));
+    return true;
+}
+
+bool VstSynth::copyProgram(int32_t destination) {
+    if (destination < 0 || destination >= kProgramCount) return false;
+    synthBank.programs[destination] = synthBank.programs[curProgram];
+    return true;
+}
+
+int32_t VstSynth::getChunk(void** data, bool isPreset) {
+    if (isPreset) {
+        *data = &synthBank.programs[curProgram];
+        return kProgramChunkSize;
+    }
+    *data = &synthBank;
+    return kBankChunkSize;
+}
+
+int32_t VstSynth::setChunk(void* data, int32_t byteSize, bool isPreset) {
+    if (isPreset) {
+        uint32_t size = static_cast<uint32_t>(byteSize);
+        if (size > static_cast<uint32_t>(kProgramChunkSize)) {
+            os::showMessageBox("Error!", "Can't load preset, wrong file size!");
+            return 1;
+        }
+        std::memcpy(&synthBank.programs[curProgram], data, size);
+        setProgram(curProgram);
+        return 1;
+    }
+    if (byteSize == kBankChunkSize) std::memcpy(&synthBank, data, kBankChunkSize);
+    else os::showMessageBox("Error!", "Can't load bank, wrong file size!");
+    setProgram(curProgram);
+    return 1;
+}
+
+bool VstSynth::getOutputProperties(int32_t index, vst::VstPinProperties* properties) {
+    if (index >= 6) return false;
+    copyText(properties->label, kPinLabel, sizeof properties->label - 1);
+    properties->flags = vst::kVstPinIsActive;
+    if (index < 2) properties->flags |= vst::kVstPinIsStereo;
+    return true;
+}
+
+bool VstSynth::getEffectName(char* name) {
+    copyText(name, kEffectName, vst::kVstMaxEffectNameLen);
+    name[vst::kVstMaxEffectNameLen] = '\0';
+    return true;
+}
+
+bool VstSynth::getVendorString(char* text) {
+    copyText(text, kVendorAddress, vst::kVstMaxVendorStrLen - 1);
+    return true;
+}
+
+bool VstSynth::getProductString(char* text) {
+    copyText(text, kProductName, vst::kVstMaxProductStrLen - 1);
+    return true;
+}
+
+vst::intptr VstSynth::vendorSpecific(int32_t index, vst::intptr value, void* /*ptr*/, float opt) {
+    if (editor && index == kWheelVendor && value == kWheelMessage) return editor->onWheel(opt) ? 1 : 0;
+    return 0;
+}
+
+int32_t VstSynth::canDo(char* text) {
+    if (std::strcmp(text, "receiveVstEvents") == 0) return 1;
+    if (std::strcmp(text, "receiveVstMidiEvent") == 0) return 1;
+    return -1;
+}
+
+int32_t VstSynth::processEvents(vst::VstEvents* events) {
+    if (isInitialising()) return 1;
+    if (!events || events->numEvents <= 0) {
+        pendingEvents = nullptr;
+        nextEventIndex = -1;
+        return 1;
+    }
+    pendingEvents = events;
+    nextEventIndex = 0;
+    return 1;
+}
+
+void VstSynth::processDueEvents(int32_t position) {
+    while (nextEventIndex >= 0 && pendingEvents && nextEventIndex < pendingEvents->numEvents) {
+        vst::VstEvent** slots = pendingEvents->events;  // hosts allocate past the declared two
+        const vst::VstEvent* event = slots[nextEventIndex];
+        if (event->deltaFrames != 0 && position < event->deltaFrames) return;
+        if (event->type == vst::kVstMidiType) {
+            const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
+            uint8_t message[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+                                  static_cast<uint8_t>(midi->midiData[2])};
+            dispatchMidiMessage(message);
+        }
+        ++nextEventIndex;
+    }
+}
+
+void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
+    (void)message;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The object the host talks to: identity, parameters, programs, MIDI input,
+// and the engine it renders with.
+#include "platform/os/lock.h"
+#include "platform/vst/audio_effect.h"
+#include "plugin/editor_link.h"
+#include "plugin/parameter_table.h"
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int32_t kUniqueId = vst::fourCharCode('k', 'z', 'w', 'a');
+
+class VstSynth : public vst::AudioEffectX {
+public:
+    explicit VstSynth(vst::HostCallback audioMaster);
+    ~VstSynth() override;
+
+    // Host operations.
+    void suspend() override {}
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool getOutputProperties(int32_t index, vst::VstPinProperties* properties) override;
+    int32_t processEvents(vst::VstEvents* events) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override { return 1; }
+    vst::intptr vendorSpecific(int32_t index, vst::intptr value, void* ptr, float opt) override;
+    int32_t canDo(char* text) override;
+    int32_t getVstVersion() override { return vst::kVstVersion; }
+    int32_t getNumMidiInputChannels() override { return 1; }
+    int32_t getNumMidiOutputChannels() override { return 0; }
+    bool copyProgram(int32_t destination) override;
+
+    // Called by the render once per sample with the 1-based position.
+    virtual void processDueEvents(int32_t position);
+
+    // The value rule of the parameter table, for 0 to 41.
+    float parameterValue(int32_t index) const;
+
+    const SynthBank& bank() const { return synthBank; }
+    bool isInitialising() const { return initialising.load(std::memory_order_relaxed); }
+    bool isProgramLoading() const { return programLoading.load(std::memory_order_relaxed); }
+
+private:
+    void dispatchMidiMessage(const uint8_t message[3]);
+    void notifyEditor(int32_t index, float value);
+
+    SynthBank synthBank;
+    std::atomic<bool> initialising{true};
+    vst::VstEvents* pendingEvents = nullptr;
+    int32_t nextEventIndex = -1;
+    std::atomic<bool> programLoading{false};
+    EditorLink* editorLink = nullptr;
+    os::RecursiveLock programLock;
+};
