@@ -1,0 +1,101 @@
+#pragma once
+// Ensemble chorus: three short delay taps swept by a slow and a fast LFO,
+// each LFO also used a third of its period later; mono in, stereo out.
+#include <atomic>
+
+#include "engine/module_fm_op.h"
+#include "render/delay_b.h"
+#include "render/fractional_delay.h"
+
+constexpr float kSlowChorusHz = 0.86f;
+constexpr float kFastChorusHz = 6.5f;
+constexpr int kChorusTapCapacity = 1922;
+constexpr float kChorusTapInitialDelay = 100.0f;
+constexpr double kSlowRingFactor = 0.0032299741064797994;   // x120: fs / 2.58
+constexpr double kFastRingFactor = 0.00042735042735042735;  // x120: fs / 19.5
+constexpr float kChorusLowFactor = 0.0017066701548174024f;  // 1.71 ms
+constexpr float kChorusHighFactor = 0.005120000336319208f;  // 5.12 ms
+constexpr float kChorusTapDip = 0.4f;
+
+constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
+
+struct ChorusRange {
+    float lo;
+    float hi;
+};
+
+// Tap delay range in samples for a width of 1..2.
+inline ChorusRange chorusRange(float width, double sampleRate) {
+    return {static_cast<float>(width * kChorusLowFactor * sampleRate),
+            static_cast<float>(width * kChorusHighFactor * sampleRate)};
+}
+
+inline int chorusRingLength(double sampleRate, double factor) {
+    return static_cast<int>(sampleRate * 120.0 * factor);
+}
+
+struct Chorus {
+    // Settings written by parameter application while the render runs.
+    std::atomic<float> chorusOn{0.0f};
+    std::atomic<float> chorusDepthSlow{0.0f};
+    std::atomic<float> chorusDepthFast{0.0f};
+    std::atomic<float> chorusWidth{1.0f};
+    std::atomic<float> chorusSpread[3] = {0.5f, 0.5f, 0.5f};
+    std::atomic<float> chorusDryAdd{0.0f};
+
+    ModuleFMop slowChorusLfo;
+    ModuleFMop fastChorusLfo;
+    DelayB slowLfoRing;
+    DelayB fastLfoRing;
+    int slowLfoDelay = 0;
+    int fastLfoDelay = 0;
+    FractionalDelay chorusTap[3];
+    double sampleRate = 44100.0;  // the engine rate the delay range follows
+
+    // Engine build: allocates the taps and rings and starts the LFOs.
+    bool create(double rate);
+    // Resets the LFOs, recomputes the ring lengths, clears taps and rings.
+    void setSampleRate(double rate);
+    // Resets the LFOs at the current rate, clears taps and rings.
+    void clear();
+
+    void setOn(float v) { chorusOn.store(v, kRelaxed); }
+    void setDepthSlow(float v) { chorusDepthSlow.store(v, kRelaxed); }
+    void setDepthFast(float v) { chorusDepthFast.store(v, kRelaxed); }
+    void setWidth(float v) { chorusWidth.store(1.0f + v, kRelaxed); }
+    void setSpread(float v) {
+        chorusSpread[0].store(0.5f + 0.5f * v, kRelaxed);
+        chorusSpread[1].store(0.5f - 0.5f * v, kRelaxed);
+        chorusSpread[2].store(0.5f, kRelaxed);
+    }
+    void setDryAdd(float v) { chorusDryAdd.store(v, kRelaxed); }
+    bool isOn() const { return chorusOn.load(kRelaxed) > 0.5f; }
+
+    // Reads the left slot and writes both.
+    void process(float frame[2]) {
+        float x = frame[0];
+        float m1 = slowChorusLfo.tickSquareLfo() * chorusDepthSlow.load(kRelaxed);
+        float m2 = fastChorusLfo.tickSquareLfo() * chorusDepthFast.load(kRelaxed);
+        float d1 = slowLfoRing.ring(m1, slowLfoDelay);
+        float d2 = fastLfoRing.ring(m2, fastLfoDelay);
+        float mod[3] = {m1 + m2, d1 + d2, -(d2 + m1)};
+
+        ChorusRange range = chorusRange(chorusWidth.load(kRelaxed), sampleRate);
+        float span = range.hi - range.lo;
+        for (int k = 0; k < 3; ++k) chorusTap[k].setDelay(range.lo + (mod[k] + 1.0f) / 2.0f * span);
+
+        float in = 0.5f * x;
+        float dry = -0.5f * chorusDryAdd.load(kRelaxed) * x;
+        float o[3];
+        for (int k = 0; k < 3; ++k) o[k] = chorusTap[k].push(in) * (1.0f - kChorusTapDip * mod[k]);
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            float s = chorusSpread[k].load(kRelaxed);
+            left += (1.0f - s) * o[k];
+            right += s * o[k];
+        }
+        frame[0] = left + dry;
+        frame[1] = right + dry;
+    }
+};

@@ -1,0 +1,100 @@
+#include "render/reverb.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kCombTuning[kReverbCombs] = {
+    0.02530612237751484f, 0.026938775554299355f, 0.02895691618323326f, 0.03074829839169979f,
+    0.03224489837884903f, 0.03380952402949333f, 0.03530612215399742f, 0.036666665226221085f,
+};
+constexpr float kAllpassTuning[kReverbAllpasses] = {
+    0.012607709504663944f, 0.009999999776482582f, 0.007732426282018423f, 0.005102040711790323f,
+};
+// The first three left combs are shortened in the tuning table ...
+constexpr int kCombTuningTrim[kReverbCombs] = {450, 250, 156, 0, 0, 0, 0, 0};
+// ... and the built lengths of both channels moved once more.
+constexpr int kCombBuildAdjust[kReverbCombs] = {-200, -78, 0, 0, 0, 0, 5, 10};
+
+int truncTuning(float c, double sampleRate) {
+    return static_cast<int>(static_cast<double>(c) * sampleRate);
+}
+
+// Buffers hold 4000 samples; rates far from 44100 must not step outside them
+// (above about 108 kHz) or below one sample (under about 26 kHz for combL0).
+int limitLength(int length) {
+    return std::clamp(length, 1, kReverbBufferSize);
+}
+
+} // namespace
+
+bool StereoReverb::create(double buildRate) {
+    if (!(buildRate > 0.0)) return false;
+    buffers.assign(static_cast<size_t>(kReverbBuffers) * kReverbBufferSize, 0.0f);
+    auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * kReverbBufferSize; };
+    for (int k = 0; k < kReverbCombs; ++k) {
+        combL[k].buffer = bufferAt(combSlot(k, 0));
+        combR[k].buffer = bufferAt(combSlot(k, 1));
+    }
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        allpassL[k].buffer = bufferAt(allpassSlot(k, 0));
+        allpassR[k].buffer = bufferAt(allpassSlot(k, 1));
+    }
+
+    wet = 1.0f;
+    roomSize = 0.84f;
+    dry.store(0.0f, std::memory_order_relaxed);
+    damp = 0.32f;
+    width = 0.5f;
+    retune(buildRate, true);
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)]);
+        allpassR[k].size = limitLength(tuning[allpassSlot(k, 1)]);
+        allpassL[k].feedback = kReverbAllpassFeedback;
+        allpassR[k].feedback = kReverbAllpassFeedback;
+    }
+    for (int k = 0; k < kReverbCombs; ++k) {
+        combL[k].size = limitLength(tuning[combSlot(k, 0)] + kCombBuildAdjust[k]);
+        combR[k].size = limitLength(tuning[combSlot(k, 1)] + kCombBuildAdjust[k]);
+    }
+    width = 1.0f;
+    update();
+    return true;
+}
+
+void StereoReverb::retune(double sampleRate, bool clear) {
+    for (int k = 0; k < kReverbCombs; ++k) {
+        int t = truncTuning(kCombTuning[k], sampleRate);
+        tuning[combSlot(k, 0)] = t - kCombTuningTrim[k];
+        tuning[combSlot(k, 1)] = t + kReverbStereoSpread;
+    }
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        int t = truncTuning(kAllpassTuning[k], sampleRate);
+        tuning[allpassSlot(k, 0)] = t;
+        tuning[allpassSlot(k, 1)] = t + kReverbStereoSpread;
+    }
+    if (!clear || buffers.empty()) return;
+    for (int k = 0; k < kReverbCombs; ++k) {
+        std::fill_n(combL[k].buffer, combL[k].size, 0.0f);
+        std::fill_n(combR[k].buffer, combR[k].size, 0.0f);
+    }
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        std::fill_n(allpassL[k].buffer, allpassL[k].size, 0.0f);
+        std::fill_n(allpassR[k].buffer, allpassR[k].size, 0.0f);
+    }
+}
+
+void StereoReverb::update() {
+    wet1.store(wet * (width + 1.0f) * 0.5f, std::memory_order_relaxed);
+    wet2.store(wet * (1.0f - width) * 0.5f, std::memory_order_relaxed);
+    roomSize1 = roomSize;
+    damp1 = damp;
+    gain.store(kReverbGain, std::memory_order_relaxed);
+    for (CombFilter* bank : {combL, combR}) {
+        for (int k = 0; k < kReverbCombs; ++k) {
+            bank[k].feedback.store(roomSize1, std::memory_order_relaxed);
+            bank[k].damp1.store(damp1, std::memory_order_relaxed);
+            bank[k].damp2.store(1.0f - damp1, std::memory_order_relaxed);
+        }
+    }
+}
