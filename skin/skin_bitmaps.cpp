@@ -1,0 +1,45 @@
+#include "skin/skin_bitmaps.h"
+
+#include "platform/gui/cbitmap.h"
+#include "skin/skin_text.h"
+
+#include <new>
+#include <string>
+
+bool isSkinRelativePath(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void applySkinColourKey(CBitmap& bitmap) {
+    int width = bitmap.getWidth();
+    int height = bitmap.getHeight();
+    if (width <= 0 || height <= 0 || bitmap.getPixel(0, 0) != kSkinKeyColour) return;
+    uint32_t* pixels = bitmap.pixels();
+    std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pixels[i] == kSkinKeyColour) pixels[i] = 0;
+    }
+}
+
+CBitmap* getSkinBitmap(SkinContext& context, std::string_view name) {
+    for (const SkinBitmapRecord& record : context.bitmaps) {
+        if (skin::sameName(record.name, name)) return record.bitmap;
+    }
+    auto* bitmap = new (std::nothrow) CBitmap(0, 0);
+    if (!bitmap) return nullptr;
+    if (isSkinRelativePath(name)) {
+        bitmap->loadFromFile(context.skinFolder + std::string(name));
+        applySkinColourKey(*bitmap);
+    }
+    context.bitmaps.append(SkinBitmapRecord{std::string(name), bitmap});
+    return bitmap;
+}

@@ -1,0 +1,21 @@
+#include "skin/skin_context.h"
+
+#include "platform/gui/cbitmap.h"
+#include "platform/os/files.h"
+#include "skin/skin_location.h"
+
+SkinContext::~SkinContext() {
+    for (SkinBitmapRecord& record : bitmaps) {
+        if (record.bitmap) record.bitmap->forget();
+    }
+}
+
+int createSkinContext(SkinContext& context, SkinNameList& skinNames, void* parentWindow, bool backgroundOnly) {
+    std::string moduleFolder = os::moduleFolder();
+    context.skinName = readSkinChoice(moduleFolder);
+    int listed = listSkins(skinNames, moduleFolder);
+    context.skinFolder = moduleFolder + context.skinName + "/";
+    context.backgroundOnly = backgroundOnly;
+    context.parentWindow = parentWindow;
+    return listed;
+}
