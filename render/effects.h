@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "engine/brightness_shelf.h"
+#include "engine/one_pole.h"
 #include "render/chorus.h"
 #include "render/fractional_delay.h"
 #include "render/phaser.h"
@@ -32,7 +33,7 @@ struct Effects {
     std::atomic<float> springLevel{0.0f};
     float springFeedback = 0.0f;
     FractionalDelay springDelay;
-    SpringToneFilter springToneFilter;
+    OnePole springToneFilter;  // low-pass, in the spring feedback path
 };
 
 // Engine build at engineRate; baseRate is the host's rate for the pre-filters.

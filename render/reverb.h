@@ -115,21 +115,5 @@ struct StereoReverb {
     }
 };
 
-constexpr float kOnePoleOffset = 1.1754944e-38f;
 constexpr float kSpringToneBaseHz = 2900.0f;
 constexpr float kSpringToneSpanHz = 1200.0f;
-
-// One-pole low-pass in the spring feedback path. The offset keeps the state
-// off denormals; callers add it back to the output.
-struct SpringToneFilter {
-    float state = 0.0f;
-    std::atomic<float> coefficient{1.0f};  // retuned by the "Spring" row while the render runs
-    float sampleRate = 44100.0f;
-
-    void setCutoff(float hz) { coefficient.store(hz * 6.28319f / sampleRate, std::memory_order_relaxed); }
-
-    float tick(float x) {
-        state = state + ((x - kOnePoleOffset) - state) * coefficient.load(std::memory_order_relaxed);
-        return state;
-    }
-};
