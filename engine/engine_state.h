@@ -1,0 +1,105 @@
+#pragma once
+// The voice engine's state: every voice slot's objects, the note lists, the
+// tables and the shared filters, allocated once with the engine.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/dc_blocker.h"
+#include "engine/engine_sizes.h"
+#include "engine/envelope.h"
+#include "engine/module_fm_op.h"
+#include "engine/note_list.h"
+#include "engine/one_pole.h"
+#include "engine/voice_filter.h"
+#include "engine/wave_osc.h"
+#include "platform/os/random15.h"
+
+// Order of sectionLevel.
+constexpr int32_t kLevelViola = 0;
+constexpr int32_t kLevelViolin = 1;
+constexpr int32_t kLevelBrass = 2;
+constexpr int32_t kLevelHorn = 3;
+constexpr int32_t kLevelContrabass = 4;
+constexpr int32_t kLevelCello = 5;
+// Order of sectionSwitch.
+constexpr int32_t kSwitchCello = 0;
+constexpr int32_t kSwitchContrabass = 1;
+constexpr int32_t kSwitchHorn = 2;
+constexpr int32_t kSwitchBrass = 3;
+constexpr int32_t kSwitchViolin = 4;
+constexpr int32_t kSwitchViola = 5;
+constexpr int32_t kSectionCount = 6;
+
+// Slots of onePoleBank that shared code uses.
+constexpr int32_t kNoiseShapingSlot = 1;
+constexpr int32_t kPresenceFilterSlot = 2;
+constexpr int32_t kLowCutFilterSlot = 3;
+constexpr int32_t kSpringToneFilterSlot = 16;
+
+constexpr float kSwitchThreshold = 0.5f;  // a switch is on above this
+
+struct EngineState {
+    double engineSampleRate = kDefaultSampleRate;
+    float voiceCountSetting = 1.0f;
+    int32_t voiceCount = kDefaultVoiceCount;
+    float mixFrame[2] = {0.0f, 0.0f};
+    uint8_t initialising = 0;
+    uint8_t sleeping = 1;
+
+    Envelope voiceEnv[kVoiceSlots];
+    NoteList polyNotes;
+    ModuleFMop voiceOpA[kVoiceSlots];   // viola, brass and horn
+    ModuleFMop voiceOpB[kVoiceSlots];   // violin, an octave up
+    OnePole onePoleBank[kVoiceSlots];
+    ModuleFMop bassOpCello;
+    ModuleFMop bassOpContrabass;
+    Envelope bassEnv;
+    Envelope breathEnv;
+    NoteList bassNotes;
+    WaveOsc voiceOscA[kVoiceSlots];
+    WaveOsc voiceOscB[kVoiceSlots];
+    DcBlocker dcBlockers[kVoiceSlots];  // 0: cello, 1: contrabass
+    VoiceFilter voiceFilters[kVoiceSlots];
+
+    // Written by parameter application while the render runs.
+    std::atomic<float> sectionLevel[kSectionCount] = {};
+    std::atomic<float> sectionSwitch[kSectionCount] = {};
+
+    int32_t noiseIndex = 0;
+    float noiseTable[kNoiseTableSize] = {};
+    int32_t voiceKeyState[kVoiceSlots] = {};
+    std::atomic<float> masterPitch{0.0f};
+    std::atomic<double> pitchFactor{1.0};
+    std::atomic<float> violinPhaseOffset{0.0f};
+    std::atomic<int32_t> waveformMode{0};
+    std::atomic<float> splitValue{0.75f};
+    float cycleTable[kCycleRows] = {};
+    float waveTable[kCycleRows * kNoteColumns] = {};
+    double masterPhase[kPitchClasses] = {};
+    double voiceOctaveFactor[kVoiceSlots] = {};
+    int32_t voiceSemitone[kVoiceSlots] = {};
+    uint8_t bassPitchChanged = 0;
+    float noteFilterFreq = 440.0f;
+
+    os::Random15 random;  // dither and noise table
+};
+
+static_assert(std::atomic<float>::is_always_lock_free);
+static_assert(std::atomic<double>::is_always_lock_free);
+
+inline bool switchOn(float value) { return value > kSwitchThreshold; }
+inline bool sectionOn(const EngineState& e, int32_t section) {
+    return switchOn(e.sectionSwitch[section].load(std::memory_order_relaxed));
+}
+
+// The engine-side steps of initEngine, in their order, at this sample rate.
+void buildEngine(EngineState& e, double sampleRate);
+
+// The fixed waveform cycle, copied into every note column of waveTable.
+void buildCycleTables(EngineState& e);
+// Band-limited noise through onePoleBank slot 1 at its sample rate.
+void buildNoiseTable(EngineState& e);
+
+// Voice slots that play: 6 to 44 from the normalised setting; the note list
+// is cleared when its capacity changes.
+void setVoiceCount(EngineState& e, float setting);

@@ -1,0 +1,33 @@
+#pragma once
+// Note-on and note-off into voice activity, the keyboard split, and the
+// operations that silence voices.
+#include <cstdint>
+
+#include "engine/engine_state.h"
+
+constexpr int32_t kLowestKey = 12;
+constexpr int32_t kHighestKey = 115;
+constexpr int32_t kNoKey = -1;
+constexpr int32_t kSplitSteps = 8;
+constexpr double kVoiceFilterQ = 0.3;
+
+// splitValue of each KSplit step: k / 44 for k = 12, 21, 24, 33, 36, 45, 48, 57.
+constexpr float kSplitValues[kSplitSteps] = {
+    12.0f / 44.0f, 21.0f / 44.0f, 24.0f / 44.0f, 33.0f / 44.0f,
+    36.0f / 44.0f, 45.0f / 44.0f, 48.0f / 44.0f, 57.0f / 44.0f,
+};
+
+// The key the polyphonic voices play: key - 12 for 12..96, key - 24 for
+// 97..115 (an octave lower than written); kNoKey outside 12..115.
+int32_t shiftedKey(int32_t key);
+
+// Keys below this reach the bass voice; computed in single precision, so
+// some steps land one below the nearest whole number.
+int32_t splitKey(float splitValue);
+
+void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on);
+void allNotesOff(EngineState& e);
+
+// The engine's part of flushing the voices: every slot silenced and its
+// operators, oscillators and filters cleared, the bass operators reset.
+void flushVoiceSlots(EngineState& e);

@@ -1,0 +1,90 @@
+#include "engine/note_list.h"
+
+namespace {
+
+bool slotIdle(const Envelope* envelopes, int32_t slot) {
+    return envelopes == nullptr || envelopes[slot].idle();
+}
+
+}  // namespace
+
+int32_t NoteList::allocate(int32_t note, int32_t noteVelocity, const Envelope* slotEnvelopes) {
+    envelopes = slotEnvelopes;
+    if (monophonic()) {
+        // A full stack keeps following the newest key by replacing its top.
+        if (counter < kNoteListSize - 1) ++counter;
+        key[counter] = note;
+        velocity[counter] = noteVelocity;
+        return counter == 0 ? 0 : kNoSlot;
+    }
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (key[i] == note) return i;  // a re-struck key keeps its slot
+    }
+    if (usedCount < capacity) ++usedCount;
+    int32_t slot = kNoSlot;
+    for (int32_t i = 0; i < capacity && slot == kNoSlot; ++i) {
+        if (slotIdle(envelopes, i)) slot = i;
+    }
+    if (slot == kNoSlot) {
+        if (usedCount < capacity) {
+            slot = 0;
+            for (int32_t i = capacity - 1; i >= 0; --i) {
+                if (key[i] == 0) {
+                    slot = i;
+                    break;
+                }
+            }
+        } else {
+            slot = 0;
+            for (int32_t i = 1; i < capacity; ++i) {
+                if (stamp[i] < stamp[slot]) slot = i;
+            }
+        }
+    }
+    key[slot] = note;
+    velocity[slot] = noteVelocity;
+    stamp[slot] = counter;
+    ++counter;
+    return slot;
+}
+
+int32_t NoteList::releaseKey(int32_t note) {
+    if (monophonic()) {
+        if (counter > -1) --counter;
+        if (counter == -1) return 0;
+        const int32_t last = counter + 1;
+        for (int32_t i = 0; i <= last; ++i) {
+            if (key[i] != note) continue;
+            for (int32_t j = i; j < last; ++j) {
+                key[j] = key[j + 1];
+                velocity[j] = velocity[j + 1];
+            }
+            break;
+        }
+        key[last] = 0;
+        velocity[last] = 0;
+        return kNoSlot;
+    }
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (key[i] != note) continue;
+        if (slotIdle(envelopes, i)) key[i] = 0;
+        if (usedCount > 0) --usedCount;
+        return i;
+    }
+    return kNoSlot;
+}
+
+void NoteList::clear() {
+    for (int32_t i = 0; i < kNoteListSize; ++i) {
+        stamp[i] = 0;
+        key[i] = 0;
+        velocity[i] = 0;
+    }
+    usedCount = 0;
+    counter = -1;
+}
+
+void NoteList::setCapacity(int32_t slots) {
+    clear();
+    capacity = slots < 1 ? 1 : (slots > kNoteListSize ? kNoteListSize : slots);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Key-to-slot allocation. Capacity above 1: polyphonic slots with stealing;
+// capacity 1: a monophonic key stack with last-key priority.
+#include <cstdint>
+
+#include "engine/envelope.h"
+
+constexpr int32_t kNoteListSize = 128;
+constexpr int32_t kNoSlot = -1;
+
+struct NoteList {
+    int32_t stamp[kNoteListSize] = {};     // start stamp per slot; larger is younger
+    int32_t key[kNoteListSize] = {};       // key per slot (0 when empty), or the key stack
+    int32_t velocity[kNoteListSize] = {};
+    int32_t counter = -1;                  // next stamp, or the top of the stack
+    int32_t usedCount = 0;
+    int32_t capacity = 1;
+    const Envelope* envelopes = nullptr;   // the envelopes whose idle state frees a slot
+
+    bool monophonic() const { return capacity == 1; }
+
+    // Slot for the key; in monophonic mode 0 when the stack was empty, else kNoSlot.
+    int32_t allocate(int32_t note, int32_t noteVelocity, const Envelope* slotEnvelopes);
+    // Slot that held the key, or kNoSlot; in monophonic mode 0 when the stack emptied.
+    int32_t releaseKey(int32_t note);
+    void clear();
+    // Empties the list and gives it a capacity of 1 to kNoteListSize slots.
+    void setCapacity(int32_t slots);
+
+    int32_t topKey() const { return counter >= 0 ? key[counter] : 0; }
+};

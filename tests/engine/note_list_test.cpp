@@ -1,0 +1,149 @@
+#include "engine/note_list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PolyFixture : ::testing::Test {
+    Envelope envelopes[44];
+    NoteList list;
+    void SetUp() override { list.setCapacity(43); }
+
+    // A note-on as the engine does it: allocate, then start the slot's envelope.
+    int32_t press(int32_t key) {
+        int32_t slot = list.allocate(key, 100, envelopes);
+        envelopes[slot].trigger(100, 100);
+        envelopes[slot].tick();
+        return slot;
+    }
+    int32_t lift(int32_t key) {
+        int32_t slot = list.releaseKey(key);
+        if (slot != kNoSlot) envelopes[slot].release();
+        return slot;
+    }
+};
+
+}  // namespace
+
+TEST_F(PolyFixture, FreeVoicesGiveTheLowestIdleSlot) {
+    EXPECT_EQ(press(40), 0);
+    EXPECT_EQ(press(41), 1);
+    EXPECT_EQ(press(42), 2);
+    envelopes[1].silence();
+    EXPECT_EQ(press(43), 1);
+}
+
+TEST_F(PolyFixture, ReStruckKeyKeepsItsSlotAndVelocity) {
+    press(40);
+    int32_t slot = press(50);
+    list.allocate(60, 100, envelopes);  // slot 2, idle
+    int32_t stampBefore = list.stamp[slot];
+    EXPECT_EQ(list.allocate(50, 20, envelopes), slot);
+    EXPECT_EQ(list.velocity[slot], 100);
+    EXPECT_EQ(list.stamp[slot], stampBefore);
+    // Released but still sounding: the key stays with its slot.
+    lift(50);
+    EXPECT_EQ(list.key[slot], 50);
+    EXPECT_EQ(list.allocate(50, 90, envelopes), slot);
+}
+
+TEST_F(PolyFixture, AllHeldStealsTheOldestNote) {
+    for (int32_t k = 0; k < 43; ++k) press(20 + k);
+    EXPECT_EQ(list.usedCount, 43);
+    EXPECT_EQ(press(70), 0) << "slot 0 holds the oldest note";
+    EXPECT_EQ(press(71), 1);
+}
+
+TEST_F(PolyFixture, SoundingButReleasedStealsSlotZero) {
+    for (int32_t k = 0; k < 43; ++k) press(20 + k);
+    for (int32_t k = 10; k < 20; ++k) lift(20 + k);  // releasing, still sounding, keys kept
+    press(70);  // usedCount is below capacity: the highest empty key entry, none, so slot 0
+    EXPECT_EQ(list.key[0], 70);
+}
+
+TEST_F(PolyFixture, SoundingButReleasedTakesHighestEmptyKeyEntry) {
+    for (int32_t k = 0; k < 43; ++k) press(20 + k);
+    // Slots 5 and 9 go idle, then their keys are lifted: their entries empty.
+    for (int32_t s : {5, 9}) {
+        envelopes[s].silence();
+        lift(20 + s);
+        envelopes[s].trigger(100, 100);  // sounding again (another voice's tail)
+        envelopes[s].tick();
+    }
+    EXPECT_EQ(list.key[9], 0);
+    EXPECT_EQ(press(70), 9);
+}
+
+TEST_F(PolyFixture, ReleaseOfAnUnheldKeyChangesNothing) {
+    press(40);
+    int32_t stage = envelopes[0].stage;
+    EXPECT_EQ(lift(99), kNoSlot);
+    EXPECT_EQ(list.usedCount, 1);
+    EXPECT_EQ(envelopes[0].stage, stage);
+    EXPECT_EQ(list.key[0], 40);
+}
+
+TEST_F(PolyFixture, ReleaseOfAnIdleSlotEmptiesItsKey) {
+    int32_t slot = press(40);
+    envelopes[slot].silence();
+    EXPECT_EQ(lift(40), slot);
+    EXPECT_EQ(list.key[slot], 0);
+    EXPECT_EQ(list.usedCount, 0);
+    EXPECT_EQ(lift(40), kNoSlot);
+}
+
+TEST(NoteListMono, KeyStackWithLastKeyPriority) {
+    NoteList stack;
+    stack.setCapacity(1);
+    Envelope env;
+    EXPECT_EQ(stack.allocate(40, 90, &env), 0) << "empty stack";
+    EXPECT_EQ(stack.allocate(43, 80, &env), kNoSlot);
+    EXPECT_EQ(stack.topKey(), 43);
+    EXPECT_EQ(stack.releaseKey(43), kNoSlot);
+    EXPECT_EQ(stack.topKey(), 40);
+    EXPECT_EQ(stack.velocity[0], 90);
+    EXPECT_EQ(stack.releaseKey(40), 0) << "stack emptied";
+    EXPECT_EQ(stack.counter, -1);
+    EXPECT_EQ(stack.releaseKey(40), 0) << "stays empty";
+}
+
+TEST(NoteListMono, ReleasingAMiddleKeyMovesTheRestDown) {
+    NoteList stack;
+    stack.setCapacity(1);
+    for (int32_t k : {40, 43, 47}) stack.allocate(k, k, nullptr);
+    stack.releaseKey(43);
+    EXPECT_EQ(stack.counter, 1);
+    EXPECT_EQ(stack.key[0], 40);
+    EXPECT_EQ(stack.key[1], 47);
+    EXPECT_EQ(stack.velocity[1], 47);
+    EXPECT_EQ(stack.key[2], 0);
+}
+
+TEST(NoteListMono, ReleasingAnAbsentKeyDropsTheNewest) {
+    NoteList stack;
+    stack.setCapacity(1);
+    for (int32_t k : {40, 43, 47}) stack.allocate(k, 100, nullptr);
+    EXPECT_EQ(stack.releaseKey(50), kNoSlot);
+    EXPECT_EQ(stack.topKey(), 43);
+}
+
+TEST(NoteListMono, FullStackFollowsTheNewestKey) {
+    NoteList stack;
+    stack.setCapacity(1);
+    for (int32_t n = 0; n < kNoteListSize; ++n) stack.allocate(30 + n % 50, 100, nullptr);
+    EXPECT_EQ(stack.counter, kNoteListSize - 1);
+    EXPECT_EQ(stack.allocate(77, 100, nullptr), kNoSlot);
+    EXPECT_EQ(stack.counter, kNoteListSize - 1);
+    EXPECT_EQ(stack.topKey(), 77);
+}
+
+TEST(NoteList, ClearKeepsTheCapacity) {
+    NoteList list;
+    list.setCapacity(12);
+    list.allocate(40, 100, nullptr);
+    list.clear();
+    EXPECT_EQ(list.capacity, 12);
+    EXPECT_EQ(list.usedCount, 0);
+    EXPECT_EQ(list.counter, -1);
+    EXPECT_EQ(list.key[0], 0);
+}
