@@ -1,0 +1,180 @@
+#include "render/effects.h"
+#include "render/reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Effects> builtEffects(double rate = 44100.0) {
+    auto fx = std::make_unique<Effects>();
+    EXPECT_TRUE(buildEffects(*fx, rate, rate));
+    return fx;
+}
+
+// Parameter values of a program, applied through the rows' helpers.
+void applyReverbRows(Effects& fx, float mix, float size, float brite, float spring) {
+    applyReverbMix(fx, mix);
+    applyReverbSize(fx, size);
+    applyReverbBrite(fx, brite);
+    applySpring(fx, spring, mix, size, brite);
+}
+
+double tailEnergy(Effects& fx, int samples) {
+    double energy = 0.0;
+    for (int n = 0; n < samples; ++n) {
+        float frame[2] = {0.0f, 0.0f};
+        processReverb(fx, frame);
+        energy += frame[0] * frame[0] + frame[1] * frame[1];
+    }
+    return energy;
+}
+
+void feedNoise(Effects& fx, int samples) {
+    uint32_t seed = 12345;
+    for (int n = 0; n < samples; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        float v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        float frame[2] = {v, -0.5f * v};
+        processReverb(fx, frame);
+    }
+}
+
+} // namespace
+
+TEST(StereoReverb, BuildLengthsAt44100) {
+    const int combL[8] = {465, 860, 1121, 1355, 1422, 1491, 1561, 1626};
+    const int combR[8] = {938, 1133, 1300, 1378, 1445, 1514, 1584, 1649};
+    const int allpassL[4] = {555, 440, 340, 224};
+    const int allpassR[4] = {578, 463, 363, 247};
+    auto fx = builtEffects();
+    const StereoReverb& r = fx->reverb;
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(r.combL[k].size, combL[k]) << k;
+        EXPECT_EQ(r.combR[k].size, combR[k]) << k;
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(r.allpassL[k].size, allpassL[k]) << k;
+        EXPECT_EQ(r.allpassR[k].size, allpassR[k]) << k;
+        EXPECT_FLOAT_EQ(r.allpassL[k].feedback, 0.248f);
+    }
+    EXPECT_EQ(r.width, 1.0f);
+    EXPECT_EQ(r.wet2.load(), 0.0f);  // no crossfeed as built
+}
+
+TEST(StereoReverb, RetuneRecomputesTheTableButKeepsTheLengths) {
+    auto fx = builtEffects();
+    fx->reverb.retune(48000.0, true);
+    EXPECT_EQ(fx->reverb.tuning[combSlot(0, 0)], static_cast<int>(0.02530612237751484 * 48000.0) - 450);
+    EXPECT_EQ(fx->reverb.tuning[combSlot(7, 1)], static_cast<int>(0.036666665226221085 * 48000.0) + 23);
+    EXPECT_EQ(fx->reverb.tuning[allpassSlot(3, 1)], static_cast<int>(0.005102040711790323 * 48000.0) + 23);
+    EXPECT_EQ(fx->reverb.combL[0].size, 465);
+    EXPECT_EQ(fx->reverb.allpassR[3].size, 247);
+}
+
+TEST(StereoReverb, LengthsStayInsideTheBuffersAtExtremeBuildRates) {
+    for (double rate : {192000.0, 384000.0, 22050.0, 8000.0}) {
+        auto fx = builtEffects(rate);
+        const StereoReverb& r = fx->reverb;
+        for (int k = 0; k < 8; ++k) {
+            for (const CombFilter* c : {&r.combL[k], &r.combR[k]}) {
+                EXPECT_GE(c->size, 1) << rate;
+                EXPECT_LE(c->size, kReverbBufferSize) << rate;
+            }
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_LE(r.allpassR[k].size, kReverbBufferSize) << rate;
+        feedNoise(*fx, 20000);  // runs inside its buffers (checked by the sanitizer build)
+    }
+    auto fx = builtEffects(192000.0);
+    EXPECT_EQ(fx->reverb.combR[7].size, kReverbBufferSize);
+}
+
+TEST(ReverbBlock, MixZeroDoublesTheInput) {
+    auto fx = builtEffects();
+    applyReverbRows(*fx, 0.0f, 0.5f, 0.5f, 0.0f);
+    feedNoise(*fx, 5000);
+    float frame[2] = {0.3f, -0.2f};
+    processReverb(*fx, frame);
+    EXPECT_EQ(frame[0], 0.6f);
+    EXPECT_EQ(frame[1], -0.4f);
+}
+
+TEST(ReverbBlock, SpringLimitsTheRoomSize) {
+    struct Case { float size; float spring; float room; } cases[] = {
+        {0.9f, 0.5f, 0.896f}, {0.5f, 0.5f, 0.84f}, {0.9f, 0.3f, 0.952f}, {0.5f, 0.8f, 0.896f},
+    };
+    for (auto c : cases) {
+        auto fx = builtEffects();
+        applyReverbRows(*fx, 0.4f, c.size, 0.5f, c.spring);
+        EXPECT_FLOAT_EQ(fx->reverb.roomSize, c.room) << c.size << " " << c.spring;
+        EXPECT_FLOAT_EQ(fx->reverb.combR[3].feedback.load(), c.room);
+    }
+}
+
+TEST(ReverbBlock, RowsSetWetDryDampingAndSpringTone) {
+    auto fx = builtEffects();
+    applyReverbRows(*fx, 0.4f, 0.5f, 0.2f, 0.6f);
+    EXPECT_FLOAT_EQ(fx->reverb.wet, 0.4f * (2.0f - 0.6f) * 3.0f);
+    EXPECT_FLOAT_EQ(fx->reverb.dry.load(), 0.6f);
+    EXPECT_FLOAT_EQ(fx->springLevel.load(), 0.4f);
+    EXPECT_FLOAT_EQ(fx->reverb.damp, (0.6f * 0.25f + 1.0f - 0.2f) * 0.4f);
+    EXPECT_FLOAT_EQ(fx->reverb.combL[0].damp2.load(), 1.0f - fx->reverb.damp);
+    EXPECT_FLOAT_EQ(fx->springToneFilter.coefficient, (0.6f * 1200.0f + 2900.0f) * 6.28319f / 44100.0f);
+}
+
+TEST(ReverbBlock, TogglingTheSwitchSilencesTheTailAtOnce) {
+    auto fx = builtEffects();
+    applyReverbRows(*fx, 0.8f, 1.0f, 0.2f, 0.0f);
+    feedNoise(*fx, 20000);
+    auto kept = builtEffects();
+    applyReverbRows(*kept, 0.8f, 1.0f, 0.2f, 0.0f);
+    feedNoise(*kept, 20000);
+
+    applyReverbSwitch(*fx, 0.0f, 44100.0);
+    float frame[2] = {0.5f, 0.5f};
+    processReverb(*fx, frame);  // off: untouched
+    EXPECT_EQ(frame[0], 0.5f);
+    applyReverbSwitch(*fx, 1.0f, 44100.0);
+
+    double tail = tailEnergy(*kept, 20000);
+    double cleared = tailEnergy(*fx, 20000);
+    EXPECT_GT(tail, 1.0);
+    // Only what the comb filter stores and DC traps still hold is left.
+    EXPECT_LT(cleared, tail * 1e-3);
+}
+
+TEST(ReverbBlock, OutputIsNeverNanAndStaysWithinFour) {
+    auto fx = builtEffects();
+    applyReverbRows(*fx, 1.0f, 1.0f, 0.0f, 1.0f);
+    const float inputs[] = {1e30f, -1e30f, INFINITY, NAN, 50.0f, -3.0f, 0.0f, 1e-40f};
+    for (int n = 0; n < 40000; ++n) {
+        float v = inputs[(n / 7) % 8];
+        float frame[2] = {v, n % 3 == 0 ? -v : 0.25f};
+        processReverb(*fx, frame);
+        ASSERT_FALSE(std::isnan(frame[0]) || std::isnan(frame[1])) << n;
+        ASSERT_LE(std::fabs(frame[0]), 4.0f) << n;
+        ASSERT_LE(std::fabs(frame[1]), 4.0f) << n;
+    }
+}
+
+TEST(ReverbBlock, SpringPathFeedsTheChannelDifferenceBack) {
+    // Equal channels and no feedback yet: the spring adds nothing on the
+    // first sample, a side signal appears only once the channels differ.
+    auto with = builtEffects();
+    auto without = builtEffects();
+    applyReverbRows(*with, 0.5f, 0.5f, 0.5f, 0.5f);
+    applyReverbRows(*without, 0.5f, 0.5f, 0.5f, 0.5f);
+    without->springAmount.store(0.1f);  // at the threshold the path is skipped
+    bool differ = false;
+    for (int n = 0; n < 30000; ++n) {
+        float v = std::sin(0.01f * n);
+        float a[2] = {v, -v};
+        float b[2] = {v, -v};
+        processReverb(*with, a);
+        processReverb(*without, b);
+        differ = differ || a[0] != b[0];
+    }
+    EXPECT_TRUE(differ);
+}
