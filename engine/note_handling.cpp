@@ -67,7 +67,7 @@ int32_t shiftedKey(int32_t key) {
 }
 
 int32_t splitKey(float splitValue) {
-    return static_cast<int32_t>(splitValue * 44.0f + 24.0f);
+    return static_cast<int32_t>(static_cast<double>(splitValue) * 44.0 + 24.0);
 }
 
 void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on) {

@@ -21,8 +21,9 @@ constexpr float kSplitValues[kSplitSteps] = {
 // 97..115 (an octave lower than written); kNoKey outside 12..115.
 int32_t shiftedKey(int32_t key);
 
-// Keys below this reach the bass voice; computed in single precision, so
-// some steps land one below the nearest whole number.
+// Keys below this reach the bass voice. The single-precision step value is
+// scaled in double precision, so steps 1, 4, 5 and 7 land just below a whole
+// number and truncate to 44, 59, 68 and 80.
 int32_t splitKey(float splitValue);
 
 void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on);

@@ -1,0 +1,88 @@
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "engine/note_freq_table.h"
+#include "engine_fixture.h"
+
+TEST(CycleTable, TellingRows) {
+    auto e = builtEngine();
+    struct Row { int r; float v; } rows[] = {
+        {0, -0.004425f}, {1, -0.420515f}, {2, -0.709494f}, {3, -0.853633f}, {7, -0.996399f},
+        {25, -0.765221f}, {26, -0.724418f}, {50, -0.434523f}, {100, -0.047761f}, {125, 0.054323f},
+        {126, 0.084658f}, {150, 0.129734f}, {180, 0.222541f}, {200, 0.174108f}, {300, 0.174932f},
+        {390, 0.141697f}, {395, 0.106662f}, {399, 0.017762f}, {400, -0.004425f},
+    };
+    for (auto row : rows) EXPECT_EQ(e->cycleTable[row.r], row.v) << row.r;
+}
+
+TEST(CycleTable, Shape) {
+    auto e = builtEngine();
+    const float* t = e->cycleTable;
+    double sum = 0.0;
+    int lowest = 0, highest = 0;
+    for (int r = 0; r < kCycleRows; ++r) {
+        sum += t[r];
+        if (t[r] < t[lowest]) lowest = r;
+        if (t[r] > t[highest]) highest = r;
+    }
+    EXPECT_EQ(lowest, 7);
+    EXPECT_EQ(highest, 180);
+    EXPECT_NEAR(sum / kCycleRows, -0.00034, 1e-5);
+    for (int r = 181; r <= 390; ++r) {
+        EXPECT_GE(t[r], 0.11f) << r;
+        EXPECT_LT(t[r], t[180]) << r;
+    }
+    // The ramp's kinks: every 25 rows the step up is larger than its neighbours.
+    for (int p = 25; p <= 375; p += 25) {
+        if (p == 200) continue;
+        EXPECT_GT(t[p + 1] - t[p], (t[p] - t[p - 1]) + 0.005f) << p;
+    }
+}
+
+TEST(CycleTable, EveryColumnHoldsTheCycle) {
+    auto e = builtEngine();
+    for (int r = 0; r < kCycleRows; ++r)
+        for (int k = 0; k < kNoteColumns; ++k)
+            ASSERT_EQ(e->waveTable[r * kNoteColumns + k], e->cycleTable[r]) << r << " " << k;
+}
+
+TEST(NoiseTable, BoundedWithoutTinyValues) {
+    auto e = builtEngine();
+    double energy = 0.0;
+    for (float v : e->noiseTable) {
+        ASSERT_LE(std::fabs(v), 1.0f);
+        ASSERT_TRUE(v == 0.0f || std::fabs(v) >= 1e-19f);
+        energy += double(v) * v;
+    }
+    EXPECT_GT(energy / kNoiseTableSize, 1e-5) << "the noise is not silent";
+}
+
+TEST(NoiseTable, IsBandLimited) {
+    // Two band edges at 250..630 Hz and 3500..4500 Hz: little energy at DC or near Nyquist.
+    auto e = builtEngine();
+    const float* n = e->noiseTable;
+    double mean = 0.0, total = 0.0, diff = 0.0;
+    for (int k = 0; k < kNoiseTableSize; ++k) {
+        mean += n[k];
+        total += double(n[k]) * n[k];
+        if (k > 0) diff += double(n[k] - n[k - 1]) * (n[k] - n[k - 1]);
+    }
+    mean /= kNoiseTableSize;
+    EXPECT_LT(std::fabs(mean), 0.01 * std::sqrt(total / kNoiseTableSize));
+    // White noise would give diff/total = 2; the gentle low-passes take a good part off.
+    EXPECT_LT(diff / total, 1.0);
+}
+
+TEST(NoiseTable, FollowsTheGenerator) {
+    auto a = builtEngine();
+    auto b = std::make_unique<EngineState>();
+    b->random.seed(12345);
+    buildEngine(*b, 44100.0);
+    EXPECT_NE(a->noiseTable[100], b->noiseTable[100]);
+}
+
+TEST(NoteFreqTable, StandardTuning) {
+    EXPECT_NEAR(noteFreqTable[0], 8.1758f, 1e-4f);
+    EXPECT_FLOAT_EQ(noteFreqTable[69], 440.0f);
+    EXPECT_NEAR(noteFreqTable[127], 12543.854f, 1e-3f);
+}

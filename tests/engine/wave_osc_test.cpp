@@ -1,0 +1,94 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+#include "engine/master_phase.h"
+#include "engine_fixture.h"
+
+TEST(ReduceRows, SameAsRepeatedSubtraction) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> phase(0.0, 256.0);
+    for (int n = 0; n < 20000; ++n) {
+        double x = 400.0 * phase(rng);
+        double expected = x;
+        while (expected >= 400.0) expected -= 400.0;
+        ASSERT_EQ(reduceRows(x, 400.0), expected) << x;
+    }
+    for (double x : {0.0, 399.99999999999994, 400.0, 800.0, 51200.0, 102399.99999999999})
+        EXPECT_EQ(reduceRows(x, 400.0), std::fmod(x, 400.0)) << x;
+}
+
+TEST(WaveOsc, ReadsTheColumnOneSampleLate) {
+    auto e = builtEngine();
+    WaveOsc& osc = e->voiceOscA[0];
+    osc.noteOn(40);
+    EXPECT_EQ(osc.column, 40);
+    osc.tick(0.5);  // reads row 0, stores row 200 for the next tick
+    float before = osc.highpassState;
+    float s = e->cycleTable[200];
+    float c = 6.2831898f / 44100.0f * waveOscNoteFreq[72];
+    float out = osc.tick(0.0);
+    EXPECT_FLOAT_EQ(out, s - (before + c * (s - before)));
+}
+
+TEST(WaveOsc, InterpolatesBetweenRows) {
+    auto e = builtEngine();
+    WaveOsc& osc = e->voiceOscA[0];
+    osc.noteOn(0);
+    osc.tick(1.25 / 400.0);  // row 1.25 next
+    osc.highpassState = 0.0f;
+    float expected = e->cycleTable[1] + (e->cycleTable[2] - e->cycleTable[1]) * 0.25f;
+    float c = 6.2831898f / 44100.0f * waveOscNoteFreq[32];
+    EXPECT_FLOAT_EQ(osc.tick(0.0), expected - c * expected);
+}
+
+TEST(WaveOsc, HighPhasesAndTheCycleEnd) {
+    auto e = builtEngine();
+    WaveOsc& osc = e->voiceOscA[0];
+    osc.noteOn(200);
+    EXPECT_EQ(osc.column, 127);
+    // 128 cycles and a phase a hair below the cycle end both stay inside the table.
+    for (double phase : {128.0, 127.99999999, 255.999999999, 1.0 - 1e-12}) {
+        osc.tick(phase);
+        float out = osc.tick(0.0);
+        EXPECT_TRUE(std::isfinite(out)) << phase;
+        EXPECT_LT(osc.position, 400.0f + 1e-3f);
+    }
+}
+
+TEST(WaveOsc, EmptyCycleGivesSilence) {
+    WaveOsc osc;
+    osc.cycleLength = 0;
+    EXPECT_EQ(osc.tick(0.3), 0.0f);
+}
+
+TEST(MasterPhase, AdvancesByTheTopOctave) {
+    auto e = builtEngine();
+    advanceMasterPhases(*e);
+    EXPECT_EQ(e->masterPhase[9], 27.50000000001 / 44100.0);
+    EXPECT_EQ(e->masterPhase[0], 16.35159783132 / 44100.0);
+    e->pitchFactor = 2.0;
+    advanceMasterPhases(*e);
+    EXPECT_DOUBLE_EQ(e->masterPhase[9], 3.0 * 27.50000000001 / 44100.0);
+}
+
+TEST(MasterPhase, WrapsOnceIntoUnitRange) {
+    auto e = builtEngine();
+    e->masterPhase[9] = 0.99999;
+    advanceMasterPhases(*e);
+    EXPECT_NEAR(e->masterPhase[9], 0.99999 + 27.5 / 44100.0 - 1.0, 1e-12);
+    for (int n = 0; n < 100000; ++n) advanceMasterPhases(*e);
+    for (double p : e->masterPhase) {
+        EXPECT_GE(p, 0.0);
+        EXPECT_LT(p, 1.0);
+    }
+}
+
+TEST(MasterPhase, OctavesArePhaseLocked) {
+    auto e = builtEngine();
+    for (int n = 0; n < 12345; ++n) advanceMasterPhases(*e);
+    e->voiceSemitone[0] = e->voiceSemitone[1] = 9;
+    e->voiceOctaveFactor[0] = 4.0;
+    e->voiceOctaveFactor[1] = 32.0;
+    EXPECT_EQ(voicePhase(*e, 1), 8.0 * voicePhase(*e, 0));
+}
