@@ -30,8 +30,11 @@ inline ChorusRange chorusRange(float width, double sampleRate) {
             static_cast<float>(width * kChorusHighFactor * sampleRate)};
 }
 
+// Above about 495 kHz the slow ring would outgrow its buffer; it stops there.
 inline int chorusRingLength(double sampleRate, double factor) {
-    return static_cast<int>(sampleRate * 120.0 * factor);
+    double length = sampleRate * 120.0 * factor;
+    if (!(length < kDelayBCapacity)) return kDelayBCapacity;
+    return length < 1.0 ? 1 : static_cast<int>(length);
 }
 
 struct Chorus {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -114,4 +115,22 @@ TEST(BrightnessShelf, LeavesLowFrequenciesAlone) {
     shelf.setBrightness(1.0f);
     shelf.setShelfRate(44100.0f);
     EXPECT_NEAR(measuredGainDb(shelf, 100.0), 0.0, 0.5);
+}
+
+TEST(BrightnessShelf, StepsStayInRangeWhileAnotherThreadSetsBrightness) {
+    BrightnessShelf shelf;
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 0; i < 5000; ++i) shelf.setBrightness(static_cast<float>(i % 25) / 24.0f);
+        done = true;
+    });
+    int samples = 0;
+    while (!done || samples < 2000) {
+        float frame[2] = {0.1f, 0.0f};
+        shelf.tick(frame);
+        ASSERT_GE(shelf.currentStep, 0);
+        ASSERT_LE(shelf.currentStep, kShelfMaxStep);
+        ++samples;
+    }
+    setter.join();
 }

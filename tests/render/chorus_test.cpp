@@ -36,6 +36,17 @@ TEST(Chorus, DelayRangeFollowsWidthAndRate) {
     }
 }
 
+TEST(Chorus, RingLengthsAreAThirdOfEachLfoPeriod) {
+    struct Case { double rate; int slow; int fast; } cases[] = {
+        {48000.0, 18604, 2461},
+        {500000.0, kDelayBCapacity, 25641},  // the slow ring stops at its buffer
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(chorusRingLength(c.rate, kSlowRingFactor), c.slow) << c.rate;
+        EXPECT_EQ(chorusRingLength(c.rate, kFastRingFactor), c.fast) << c.rate;
+    }
+}
+
 TEST(Chorus, ZeroDepthsHoldEveryTapAtTheMiddleAndTheOutputStill) {
     auto chorus = makeChorus(44100.0);
     chorus->setWidth(0.0f);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,4 +216,32 @@ TEST(Phaser, NewSweepSettingsKeepTheDirection) {
     float frame[2] = {0.0f, 0.0f};
     ph->process(frame);
     EXPECT_LT(ph->increment, 0);
+}
+
+TEST(Phaser, SettersOnAnotherThreadNeverDisturbTheRunningSweep) {
+    auto ph = builtPhaser();
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 0; i < 2000; ++i) {
+            float v = static_cast<float>(i % 11) / 10.0f;
+            ph->setRate(v);
+            ph->setWidth(v);
+            ph->setStages(v);
+            ph->setFeedback(0.9f * v);
+            if (i % 100 == 0) ph->configure(i % 200 == 0 ? 48000.0f : 44100.0f, true);
+        }
+        done = true;
+    });
+    int samples = 0;
+    while (!done || samples < 1000) {
+        float frame[2] = {0.25f, -0.25f};
+        ph->process(frame);
+        int p = fixedIntegerPart(ph->position);
+        ASSERT_GE(p, 0);
+        ASSERT_LT(p + kPhaserStageOffset, kPhaserTableSize);
+        ASSERT_TRUE(ph->stageCount == 2 || ph->stageCount == 4);
+        ASSERT_TRUE(std::isfinite(frame[0]) && std::isfinite(frame[1]));
+        ++samples;
+    }
+    setter.join();
 }
