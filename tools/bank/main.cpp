@@ -1,0 +1,152 @@
+// aurivelle-bank: preset source text to FXB/FXP files and back.
+#include "platform/os/files.h"
+#include "tools/bank/fx_format.h"
+#include "tools/bank/preset_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: aurivelle-bank build [--regular] SOURCE.txt BANK.fxb\n"
+    "       aurivelle-bank program [--regular] SOURCE.txt PROGRAM.fxp\n"
+    "       aurivelle-bank dump FILE.fxb|FILE.fxp [OUT.txt]\n"
+    "       aurivelle-bank --help\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "build    writes the 128 programs of a preset source as a bank: by default\n"
+    "         an opaque chunk bank ('FBCh', the instrument's 26088-byte bank\n"
+    "         chunk); with --regular a regular bank ('FxBk', 128 'FxCk' records\n"
+    "         of 42 values). Programs the source does not give are \"Init\".\n"
+    "program  writes a source holding exactly one program as a program file:\n"
+    "         'FPCh' (the 192-byte program chunk), or 'FxCk' with --regular.\n"
+    "dump     writes any bank or program file of the instrument as preset\n"
+    "         source, to OUT.txt or to standard output.\n"
+    "\n"
+    "Preset source:\n"
+    "  # a comment (whole lines, or after a value)\n"
+    "  [Program name]        starts the next program; at most 23 characters\n"
+    "  Parameter = value     a value from 0 to 1 for a parameter of that program\n"
+    "\n"
+    "Parameters go by their names as the host shows them (\"Volume\", \"HP\",\n"
+    "\"Brigthness\", \"Env-Attack\", ...), compared without regard to case. The\n"
+    "section switches share their names with the section levels, so a switch\n"
+    "is written with \".on\": \"Viola = 0.3\" is the viola level, \"Viola.on = 1\"\n"
+    "the viola switch (likewise Violin, Brass, Horn, Contrabass, Cello).\n"
+    "Parameters a program does not list keep their defaults.\n"
+    "\n"
+    "Errors name the line; on any error no output file is written.\n";
+
+void printError(const std::string& path, int line, const std::string& message) {
+    if (line > 0) std::fprintf(stderr, "%s:%d: error: %s\n", path.c_str(), line, message.c_str());
+    else std::fprintf(stderr, "%s: error: %s\n", path.c_str(), message.c_str());
+}
+
+bool writeOutput(const std::string& path, const void* data, size_t size) {
+    if (os::writeFileAtomically(path, data, size)) return true;
+    printError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
+    return false;
+}
+
+bool readSource(const std::string& path, SynthBank& bank, int& programCount) {
+    std::vector<uint8_t> bytes;
+    if (!os::readFile(path, bytes)) {
+        printError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+        return false;
+    }
+    TextError error;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!parsePresetText(text, bank, programCount, error)) {
+        printError(path, error.line, error.message);
+        return false;
+    }
+    return true;
+}
+
+int build(bool regular, const std::string& source, const std::string& output) {
+    auto bank = std::make_unique<SynthBank>();
+    int programCount = 0;
+    if (!readSource(source, *bank, programCount)) return kExitBadInput;
+    if (programCount == 0) std::fprintf(stderr, "%s: warning: no programs; every program is \"Init\"\n", source.c_str());
+    std::vector<uint8_t> file = writeFx(*bank, regular ? FxKind::RegularBank : FxKind::ChunkBank);
+    return writeOutput(output, file.data(), file.size()) ? kExitOk : kExitBadInput;
+}
+
+int program(bool regular, const std::string& source, const std::string& output) {
+    auto bank = std::make_unique<SynthBank>();
+    int programCount = 0;
+    if (!readSource(source, *bank, programCount)) return kExitBadInput;
+    if (programCount != 1) {
+        printError(source, 0, "a program file holds one program; the source gives " + std::to_string(programCount));
+        return kExitBadInput;
+    }
+    std::vector<uint8_t> file = writeFx(*bank, regular ? FxKind::RegularProgram : FxKind::ChunkProgram);
+    return writeOutput(output, file.data(), file.size()) ? kExitOk : kExitBadInput;
+}
+
+int dump(const std::string& input, const std::string& output) {
+    std::vector<uint8_t> bytes;
+    if (!os::readFile(input, bytes)) {
+        printError(input, 0, std::string("cannot read the file: ") + std::strerror(errno));
+        return kExitBadInput;
+    }
+    auto bank = std::make_unique<SynthBank>();
+    FxReadReport report;
+    if (!readFx(bytes.data(), bytes.size(), *bank, report)) {
+        printError(input, 0, report.error);
+        return kExitBadInput;
+    }
+    if (report.truncated) {
+        printError(input, 0, std::string("the ") + fxKindName(report.kind) + " is truncated (the file ends after " +
+                                 std::to_string(bytes.size()) + " bytes, inside its data)");
+        return kExitBadInput;
+    }
+    if (report.programsIgnored > 0)
+        std::fprintf(stderr, "%s: warning: %u programs beyond the first %d ignored\n", input.c_str(),
+                     report.programsIgnored, kProgramCount);
+    if (report.parametersIgnored > 0)
+        std::fprintf(stderr, "%s: warning: %llu values beyond the first %d of a program ignored\n", input.c_str(),
+                     static_cast<unsigned long long>(report.parametersIgnored), kParameterTableSize);
+    bool isBank = report.kind == FxKind::RegularBank || report.kind == FxKind::ChunkBank;
+    std::string text = formatPresetText(*bank, isBank ? kProgramCount : 1);
+    if (output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitBadInput;
+    }
+    return writeOutput(output, text.data(), text.size()) ? kExitOk : kExitBadInput;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    std::string command = args[0];
+    args.erase(args.begin());
+    bool regular = !args.empty() && args[0] == "--regular";
+    if (regular) args.erase(args.begin());
+    if (command == "build" && args.size() == 2) return build(regular, args[0], args[1]);
+    if (command == "program" && args.size() == 2) return program(regular, args[0], args[1]);
+    if (command == "dump" && !regular && (args.size() == 1 || args.size() == 2))
+        return dump(args[0], args.size() == 2 ? args[1] : std::string());
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
