@@ -1,7 +1,12 @@
 #include "plugin/vst_synth.h"
 
+#include "engine/note_handling.h"
+#include "engine/parameter_index.h"
 #include "platform/os/message_box.h"
 #include "plugin/controller_map.h"
+#include "plugin/default_bank.h"
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +20,8 @@ constexpr const char* kPinLabel = "AUV";
 constexpr int32_t kWheelVendor = vst::fourCharCode('s', 't', 'C', 'A');
 constexpr int32_t kWheelMessage = vst::fourCharCode('W', 'h', 'e', 'e');
 constexpr int32_t kKnobModeLinear = 2;
+constexpr int32_t kAllNotesOffController = 123;
+constexpr double kSemitoneRatio = 1.0594630943593;
 
 EditorFactory& factorySlot() {
     static EditorFactory factory = nullptr;
@@ -34,6 +41,27 @@ void copyText(char* out, const char* text, size_t limit) {
 void setEditorFactory(EditorFactory factory) { factorySlot() = factory; }
 EditorFactory editorFactory() { return factorySlot(); }
 
+// Holds the engine guard for a host-thread operation that rewrites what the
+// render reads; the render gives up its block rather than wait for it.
+class LongOperation {
+public:
+    LongOperation(os::RecursiveLock& guard, std::atomic<bool>& flag) : guard(guard), flag(flag) {
+        previous = flag.exchange(true);
+        guard.lock();
+    }
+    ~LongOperation() {
+        guard.unlock();
+        flag.store(previous);
+    }
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+
+private:
+    os::RecursiveLock& guard;
+    std::atomic<bool>& flag;
+    bool previous;
+};
+
 VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParameterTableSize) {
     storeBankDefaults(synthBank);
     fillParameterTable(synthBank);
@@ -47,7 +75,7 @@ VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kP
         setUniqueID(kUniqueId);
     }
     loadControllerMap();
-    initialising = false;
+    initEngine();
     if (EditorFactory factory = editorFactory()) {
         EditorParts parts = factory(this);
         if (parts.editor) {
@@ -59,18 +87,53 @@ VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kP
     setProgram(0);
 }
 
-VstSynth::~VstSynth() { saveControllerMap(); }
+VstSynth::~VstSynth() {
+    // The editor goes first: it may still point at this object while it closes.
+    editorLink = nullptr;
+    setEditor(nullptr);
+    saveControllerMap();
+}
 
-void VstSynth::resume() {}
+void VstSynth::initEngine() {
+    initialising = true;
+    updateSampleRate();
+    engine.build(sampleRate, sampleRate);
+    pendingEvents = nullptr;
+    nextEventIndex = -1;
+    initialising = false;
+    loadDefaultBank(*this);
+    setProgram(curProgram);
+    updateDisplay();
+    initialising = false;
+}
 
-void VstSynth::setSampleRate(float rate) { AudioEffectX::setSampleRate(rate); }
+void VstSynth::resume() {
+    LongOperation operation(engineGuard, longOperation);
+    engine.resetVoices();
+    if (!isInitialising()) wantEvents(1);
+    engine.resetVoices();
+}
+
+void VstSynth::setSampleRate(float rate) {
+    LongOperation operation(engineGuard, longOperation);
+    configureSampleRate(rate);
+}
 
 void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t frames) {
     if (isInitialising()) return;
-    for (int32_t i = 0; i < frames; ++i) {
-        outputs[0][i] = 0.0f;
-        outputs[1][i] = 0.0f;
+    if (!engineGuard.tryLock()) {
+        if (longOperation.load()) {
+            for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
+            eventsDone();
+            return;
+        }
+        engineGuard.lock();  // a parameter change: a few stores
     }
+    engine.renderBlock(*this, outputs, frames);
+    engineGuard.unlock();
+}
+
+void VstSynth::eventsDone() {
     pendingEvents = nullptr;
     nextEventIndex = -1;
 }
@@ -87,12 +150,19 @@ void VstSynth::setParameter(int32_t index, float value) {
         notifyEditor(index, value);
         return;
     }
+    if (value != value) return;  // NaN carries no value to store or apply
+    os::LockGuard guard(engineGuard);
     if (index >= 0 && index < kParameterTableSize) {
         ParamDescriptor& d = synthBank.descriptors[index];
         if (!d.unclamped) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+        else if (!std::isfinite(value)) return;
         if (d.perProgram) synthBank.programs[curProgram].values[index] = value;
         else d.globalValue = value;
+    } else if (index != kVoiceCountParameter) {
+        return;
     }
+    applyParameter(index, value);
+    if (index == kParamHP) value = engine.render.hpSmoothed;
     notifyEditor(index, value);
 }
 
@@ -119,13 +189,16 @@ void VstSynth::getParameterDisplay(int32_t index, char* text) {
 
 void VstSynth::setProgram(int32_t program) {
     if (program < 0 || program >= kProgramCount) return;
-    if (programLoading) return;
-    programLoading = true;
+    if (programLoadingFlag) return;
+    LongOperation operation(engineGuard, longOperation);
+    configureSampleRate(sampleRate);
+    programLoadingFlag = true;
     programLock.lock();
+    engine.resetVoices();
     curProgram = program;
     for (int32_t i = 0; i < kParameterTableSize; ++i) setParameter(i, parameterValue(i));
     programLock.unlock();
-    programLoading = false;
+    programLoadingFlag = false;
     if (updateDisplay()) updateDisplay();
 }
 
@@ -149,6 +222,7 @@ bool VstSynth::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* 
 
 bool VstSynth::copyProgram(int32_t destination) {
     if (destination < 0 || destination >= kProgramCount) return false;
+    os::LockGuard guard(engineGuard);
     synthBank.programs[destination] = synthBank.programs[curProgram];
     return true;
 }
@@ -169,12 +243,14 @@ int32_t VstSynth::setChunk(void* data, int32_t byteSize, bool isPreset) {
             os::showMessageBox("Error!", "Can't load preset, wrong file size!");
             return 1;
         }
+        LongOperation operation(engineGuard, longOperation);
         std::memcpy(&synthBank.programs[curProgram], data, size);
         setProgram(curProgram);
         return 1;
     }
+    if (byteSize != kBankChunkSize) os::showMessageBox("Error!", "Can't load bank, wrong file size!");
+    LongOperation operation(engineGuard, longOperation);
     if (byteSize == kBankChunkSize) std::memcpy(&synthBank, data, kBankChunkSize);
-    else os::showMessageBox("Error!", "Can't load bank, wrong file size!");
     setProgram(curProgram);
     return 1;
 }
@@ -242,5 +318,34 @@ void VstSynth::processDueEvents(int32_t position) {
 }
 
 void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
-    (void)message;
+    uint8_t status = message[0] & 0xF0;
+    int32_t k = message[1] & 0x7F;
+    int32_t v = message[2] & 0x7F;
+    EngineState& e = engine.engine;
+    e.sleeping = 0;
+    engine.render.silenceCount = 0.0f;
+    switch (status) {
+    case 0x80: handleNote(e, k, v, false); break;
+    case 0x90: handleNote(e, k, v, v != 0); break;
+    case 0xB0:
+        if (editorLink) editorLink->completeLearn(message);
+        for (int32_t i = 0; i < kParameterTableSize; ++i)
+            if (controllerMap[i].load(std::memory_order_relaxed) == k) setParameter(i, static_cast<float>(v) / 127.0f);
+        if (k == kAllNotesOffController) allNotesOff(e);
+        break;
+    case 0xC0: setProgram(k); break;
+    case 0xE0: {
+        double bend = 2.0 * v / 127.0 - 1.0 + e.masterPitch.load(std::memory_order_relaxed);
+        e.pitchFactor.store(std::pow(kSemitoneRatio, bend), std::memory_order_relaxed);
+        break;
+    }
+    default: break;
+    }
+}
+
+void VstSynth::configureSampleRate(float rate) {
+    // Rates of 0 or below would divide by zero everywhere below.
+    if (!(rate > 0.0f)) return;
+    AudioEffectX::setSampleRate(rate);
+    engine.engine.engineSampleRate = rate;
 }

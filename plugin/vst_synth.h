@@ -5,13 +5,15 @@
 #include "platform/vst/audio_effect.h"
 #include "plugin/editor_link.h"
 #include "plugin/parameter_table.h"
+#include "render/render_host.h"
+#include "render/synth_engine.h"
 
 #include <atomic>
 #include <cstdint>
 
 constexpr int32_t kUniqueId = vst::fourCharCode('k', 'z', 'w', 'a');
 
-class VstSynth : public vst::AudioEffectX {
+class VstSynth : public vst::AudioEffectX, private RenderHost {
 public:
     explicit VstSynth(vst::HostCallback audioMaster);
     ~VstSynth() override;
@@ -45,24 +47,43 @@ public:
     bool copyProgram(int32_t destination) override;
 
     // Called by the render once per sample with the 1-based position.
-    virtual void processDueEvents(int32_t position);
+    void processDueEvents(int32_t position) override;
 
     // The value rule of the parameter table, for 0 to 41.
-    float parameterValue(int32_t index) const;
+    float parameterValue(int32_t index) const override;
 
     const SynthBank& bank() const { return synthBank; }
     bool isInitialising() const { return initialising.load(std::memory_order_relaxed); }
-    bool isProgramLoading() const { return programLoading.load(std::memory_order_relaxed); }
+    bool isProgramLoading() const { return programLoadingFlag.load(std::memory_order_relaxed); }
+
+    // For tests and the benchmark: the engine this instance renders with.
+    SynthEngine& synthEngine() { return engine; }
 
 private:
+    // RenderHost
+    bool programLoading() const override { return isProgramLoading(); }
+    float hostSampleRate() const override { return sampleRate; }
+    void eventsDone() override;
+
+    void initEngine();
+    void applyParameter(int32_t index, float v);
+    void applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo);
+    void configureSampleRate(float rate);
     void dispatchMidiMessage(const uint8_t message[3]);
     void notifyEditor(int32_t index, float value);
 
     SynthBank synthBank;
+    SynthEngine engine;
     std::atomic<bool> initialising{true};
     vst::VstEvents* pendingEvents = nullptr;
     int32_t nextEventIndex = -1;
-    std::atomic<bool> programLoading{false};
+    std::atomic<bool> programLoadingFlag{false};  // set while a program is applied
     EditorLink* editorLink = nullptr;
     os::RecursiveLock programLock;
+
+    // Host-thread operations that rewrite what the render reads hold this for
+    // their whole run; the render holds it for a block. `longOperation` tells
+    // the render to give up the block instead of waiting.
+    os::RecursiveLock engineGuard;
+    std::atomic<bool> longOperation{false};
 };

@@ -1,0 +1,140 @@
+// How each parameter value reaches the engine: the law of its row, applied
+// the moment it is set.
+#include "engine/note_handling.h"
+#include "engine/parameter_index.h"
+#include "plugin/vst_synth.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSemitoneRatio = 1.0594630943593;
+constexpr float kViolinScale = 0.4f;
+constexpr float kBassScale = 0.4f;
+constexpr float kLowCutBaseHz = 20.0f;
+constexpr float kLowCutSpanHz = 615.0f;
+constexpr float kWaveformSteps = 2.0f;
+constexpr int32_t kWaveformModes = 3;
+
+// Indices 17 to 22 name the sections in level order; the switches are stored
+// in the opposite order.
+constexpr int32_t kSwitchForParameter[kSectionCount] = {
+    kSwitchViola, kSwitchViolin, kSwitchBrass, kSwitchHorn, kSwitchContrabass, kSwitchCello,
+};
+
+} // namespace
+
+void VstSynth::applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo) {
+    EngineState& e = engine.engine;
+    for (Envelope& env : e.voiceEnv) apply(env, v);
+    apply(e.bassEnv, v);
+    if (breathToo) apply(e.breathEnv, v);
+}
+
+void VstSynth::applyParameter(int32_t index, float v) {
+    EngineState& e = engine.engine;
+    RenderState& r = engine.render;
+    Effects& fx = engine.effects;
+    constexpr auto relaxed = std::memory_order_relaxed;
+
+    switch (index) {
+    case kVoiceCountParameter: setVoiceCount(e, v); break;
+    case kParamVolume: r.outputVolume.store(v, relaxed); break;
+    case kParamPan: break;
+    case kParamMasterP:
+        e.masterPitch.store(2.0f * v - 1.0f, relaxed);
+        e.pitchFactor.store(std::pow(kSemitoneRatio, static_cast<double>(2.0f * v - 1.0f)), relaxed);
+        break;
+    case kParamVelocityAmp:
+        applyEnvelopes([](Envelope& env, float p) {
+            env.velocityDepth = envelopeVelocityDepth(p);
+            env.recompute();
+        }, v, false);
+        break;
+    case kParamHP: {
+        float h = (r.hpSmoothed + v) * 0.5f;
+        r.monoToneStage.retune(h);
+        OnePole& lowCut = e.onePoleBank[kLowCutFilterSlot];
+        lowCut.coefficient = (h * kLowCutSpanHz + kLowCutBaseHz) * kOnePoleTwoPi / lowCut.sampleRate;
+        r.hpSmoothed = h;
+        break;
+    }
+    case kParamBrigthness:
+        fx.shelf.setBrightness(v);
+        r.presenceAmount.store(v, relaxed);
+        break;
+    case kParamWaveform: {
+        // A restored bank may hold values outside 0..1; the mode stays a valid index.
+        int32_t mode = static_cast<int32_t>(v * kWaveformSteps);
+        e.waveformMode.store(mode < 0 ? 0 : (mode >= kWaveformModes ? kWaveformModes - 1 : mode), relaxed);
+        engine.flushVoices();
+        break;
+    }
+    case kParamEnvAttack:
+        applyEnvelopes([](Envelope& env, float p) {
+            env.attackTime = envelopeAttackTime(p);
+            env.recompute();
+        }, v, false);
+        break;
+    case kParamEnvDecay:
+        applyEnvelopes([](Envelope& env, float p) {
+            env.decayTime = envelopeDecayTime(p);
+            env.recompute();
+        }, v, false);
+        break;
+    case kParamEnvSustain:
+        applyEnvelopes([](Envelope& env, float p) { env.sustainLevel = envelopeSustainLevel(p); }, v, false);
+        break;
+    case kParamEnvRelease:
+        applyEnvelopes([](Envelope& env, float p) {
+            env.releaseMultiplier = envelopeReleaseMultiplier(p, env.sampleRate);
+            env.recompute();
+        }, v, true);
+        break;
+    case kParamViolaLevel: e.sectionLevel[kLevelViola].store(v, relaxed); break;
+    case kParamViolinLevel: e.sectionLevel[kLevelViolin].store(kViolinScale * v, relaxed); break;
+    case kParamBrassLevel: e.sectionLevel[kLevelBrass].store(v, relaxed); break;
+    case kParamHornLevel: e.sectionLevel[kLevelHorn].store(v, relaxed); break;
+    case kParamContrabassLevel: e.sectionLevel[kLevelContrabass].store(kBassScale * v, relaxed); break;
+    case kParamCelloLevel: e.sectionLevel[kLevelCello].store(kBassScale * v, relaxed); break;
+    case kParamViolaSwitch:
+    case kParamViolinSwitch:
+    case kParamBrassSwitch:
+    case kParamHornSwitch:
+    case kParamContrabassSwitch:
+    case kParamCelloSwitch:
+        e.sectionSwitch[kSwitchForParameter[index - kParamViolaSwitch]].store(v, relaxed);
+        break;
+    case kParamKSplit: {
+        // Steps outside 0..7 (only from an unclamped value) leave the split as it is.
+        float scaled = v * 7.0f;
+        if (scaled >= 0.0f && scaled < static_cast<float>(kSplitSteps)) {
+            e.splitValue.store(kSplitValues[static_cast<int32_t>(scaled)], relaxed);
+        }
+        e.bassEnv.release();
+        e.bassNotes.clear();
+        break;
+    }
+    case kParamVlphs: e.violinPhaseOffset.store(0.5f * v, relaxed); break;
+    case kParamConfigs: break;
+    case kParamChorus: fx.chorus.setOn(v); break;
+    case kParamDepth1: fx.chorus.setDepthSlow(v); break;
+    case kParamDepth6: fx.chorus.setDepthFast(v); break;
+    case kParamWide: fx.chorus.setWidth(v); break;
+    case kParamStereo: fx.chorus.setSpread(v); break;
+    case kParamDryAdd: fx.chorus.setDryAdd(v); break;
+    case kParamPhaser: fx.phaserOn.store(v, relaxed); break;
+    case kParamRate: fx.phaser.setRate(v * v); break;
+    case kParamAmnt: fx.phaser.setFeedback(v); break;
+    case kParamStages: applyPhaserStages(fx, v, sampleRate); break;
+    case kParamWidth: fx.phaser.setWidth(v); break;
+    case kParamReverb: applyReverbSwitch(fx, v, e.engineSampleRate); break;
+    case kParamMix: applyReverbMix(fx, v); break;
+    case kParamSize: applyReverbSize(fx, v); break;
+    case kParamBrite: applyReverbBrite(fx, v); break;
+    case kParamSpring:
+        applySpring(fx, v, parameterValue(kParamMix), parameterValue(kParamSize), parameterValue(kParamBrite));
+        break;
+    default: break;
+    }
+}

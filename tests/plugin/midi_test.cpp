@@ -1,0 +1,207 @@
+#include "tests/plugin/bundle_fixture.h"
+#include "tests/plugin/signal.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+using namespace vst;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+
+struct Render {
+    std::vector<float> left, right;
+};
+
+class Midi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plugin = loadBundle();
+        ASSERT_TRUE(plugin);
+        plugin->start();
+    }
+
+    // Renders `frames` samples; `events` fills each block's list given the
+    // block's first frame.
+    Render render(int frames, const std::function<void(host::EventList&, int)>& events = nullptr) {
+        Render out;
+        out.left.resize(frames);
+        out.right.resize(frames);
+        for (int at = 0; at < frames; at += kBlock) {
+            int n = std::min(kBlock, frames - at);
+            host::EventList list;
+            if (events) events(list, at);
+            plugin->processEvents(list.events());
+            float* outs[2] = {out.left.data() + at, out.right.data() + at};
+            plugin->processReplacing(outs, n);
+        }
+        return out;
+    }
+
+    // Events at absolute frames, handed to the block that holds them.
+    static std::function<void(host::EventList&, int)> at(std::vector<std::array<int, 4>> events) {
+        return [events](host::EventList& list, int blockStart) {
+            for (auto& e : events)
+                if (e[0] >= blockStart && e[0] < blockStart + kBlock)
+                    list.addMidi(e[0] - blockStart, uint8_t(e[1]), uint8_t(e[2]), uint8_t(e[3]));
+        };
+    }
+
+    PrivateUserFolders folders;
+    std::unique_ptr<host::PluginHost> plugin;
+};
+
+} // namespace
+
+TEST_F(Midi, NoteSoundsFromItsPositionAndNotBefore) {
+    Render r = render(kBlock, [](host::EventList& list, int) { list.addMidi(10, 0x90, 69, 100); });
+    // deltaFrames 10 is position 10, the sample at offset 9.
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(r.left[i], 0.0f) << i;
+    EXPECT_GT(rms(r.left, 9, 400), 1e-5);
+}
+
+TEST_F(Midi, WalkWaitsOnTheFirstEventNotDue) {
+    Render r = render(kBlock, [](host::EventList& list, int) {
+        list.addMidi(3, 0x90, 69, 100);
+        list.addMidi(1, 0x90, 72, 100);
+    });
+    EXPECT_EQ(r.left[0], 0.0f);
+    EXPECT_EQ(r.left[1], 0.0f);
+    EXPECT_GT(rms(r.left, 2, 400), 1e-5);
+}
+
+TEST_F(Midi, HeldNotePlaysItsPitch) {
+    plugin->setParameter(26, 0.0f);  // the chorus moves the pitch while its delay sweeps
+    Render r = render(int(kRate), at({{0, 0x90, 69, 100}}));
+    EXPECT_NEAR(peakFrequency(r.left, 22050, 16384, 400, 480, kRate), 440.0, 0.44);
+}
+
+TEST_F(Midi, PitchBendSpansOneSemitone) {
+    struct Case { int bend; double hz; } cases[] = {{0, 440.0 / 1.0594630943593}, {127, 440.0 * 1.0594630943593}};
+    for (auto c : cases) {
+        SetUp();
+        plugin->setParameter(26, 0.0f);
+        Render r = render(int(kRate), at({{0, 0xE0, 0, c.bend}, {0, 0x90, 69, 100}}));
+        EXPECT_NEAR(peakFrequency(r.left, 22050, 16384, 380, 500, kRate), c.hz, c.hz * 0.001) << c.bend;
+    }
+}
+
+TEST_F(Midi, VelocityZeroAndControllerSeriesReleaseNotes) {
+    struct Case { const char* what; std::array<int, 4> release; } cases[] = {
+        {"note-on velocity 0", {11025, 0x90, 69, 0}},
+        {"note-off", {11025, 0x80, 69, 64}},
+        {"controller 123 with value 0", {11025, 0xB0, 123, 0}},
+    };
+    for (auto c : cases) {
+        SetUp();
+        Render r = render(int(kRate), at({{0, 0x90, 69, 100}, c.release}));
+        double held = rms(r.left, 5000, 4096);
+        double after = rms(r.left, 40000, 4096);
+        EXPECT_GT(held, 1e-4) << c.what;
+        EXPECT_LT(after, held * 0.01) << c.what;
+    }
+}
+
+TEST_F(Midi, SysexBetweenNotesIsSkipped) {
+    Render r = render(int(kRate), [](host::EventList& list, int start) {
+        if (start != 0) return;
+        list.addMidi(0, 0x90, 69, 100);
+        list.addSysex(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        list.addMidi(0, 0x90, 76, 100);
+    });
+    double a = powerAt(r.left, 22050, 16384, 440.0, kRate);
+    double e = powerAt(r.left, 22050, 16384, 659.255, kRate);
+    double between = powerAt(r.left, 22050, 16384, 550.0, kRate);
+    EXPECT_GT(a, between * 100);
+    EXPECT_GT(e, between * 100);
+}
+
+TEST_F(Midi, ProgramChangeSelectsTheProgram) {
+    render(kBlock, at({{5, 0xC3, 7, 0}}));
+    EXPECT_EQ(plugin->dispatch(effGetProgram), 7);
+}
+
+class ControllerMapFile : public ::testing::Test {
+protected:
+    PrivateUserFolders folders;
+
+    void writeMap(const std::vector<int32_t>& entries) {
+        std::string folder = folders.dataFolder();
+        std::system(("mkdir -p '" + folder + "'").c_str());
+        std::ofstream out(folder + "Pluginccmap.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(entries.data()), std::streamsize(entries.size() * 4));
+    }
+    std::vector<int32_t> readMap() {
+        std::ifstream in(folders.dataFolder() + "Pluginccmap.bin", std::ios::binary);
+        std::vector<int32_t> entries(64, 0x55555555);
+        in.read(reinterpret_cast<char*>(entries.data()), 64 * 4);
+        entries.resize(size_t(in.gcount() / 4));
+        return entries;
+    }
+    static void sendController(host::PluginHost& p, int controller, int value) {
+        host::EventList list;
+        list.addMidi(0, 0xB0, uint8_t(controller), uint8_t(value));
+        p.processEvents(list.events());
+        std::vector<float> l(64), r(64);
+        float* outs[2] = {l.data(), r.data()};
+        p.processReplacing(outs, 64);
+    }
+};
+
+TEST_F(ControllerMapFile, ShortFileBindsWhatItHoldsOnly) {
+    writeMap({7, 21});  // 8 bytes: parameters 0 and 1
+    auto plugin = loadBundle();
+    ASSERT_TRUE(plugin);
+    plugin->start();
+    sendController(*plugin, 7, 127);
+    sendController(*plugin, 21, 0);
+    sendController(*plugin, 0, 0);  // bank select must not reach unbound parameters
+    EXPECT_FLOAT_EQ(plugin->getParameter(0), 1.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(1), 0.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(5), 0.815f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(29), 0.524f);
+}
+
+TEST_F(ControllerMapFile, TwoParametersFollowOneController) {
+    std::vector<int32_t> entries(42, -1);
+    entries[0] = 7;
+    entries[5] = 7;
+    writeMap(entries);
+    auto plugin = loadBundle();
+    ASSERT_TRUE(plugin);
+    plugin->start();
+    sendController(*plugin, 7, 127);
+    EXPECT_FLOAT_EQ(plugin->getParameter(0), 1.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(5), 1.0f);
+    EXPECT_EQ(plugin->automateCalls().size(), 0u);  // the host is not told
+}
+
+TEST_F(ControllerMapFile, WrittenOnDestructionAndReadByTheNextInstance) {
+    writeMap({-1, -1, 74});
+    loadBundle().reset();
+    std::vector<int32_t> saved = readMap();
+    ASSERT_EQ(saved.size(), 42u);
+    EXPECT_EQ(saved[2], 74);
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (i != 2) {
+            EXPECT_EQ(saved[i], -1) << i;
+        }
+    auto next = loadBundle();
+    ASSERT_TRUE(next);
+    next->start();
+    sendController(*next, 74, 0);
+    EXPECT_FLOAT_EQ(next->getParameter(2), 0.0f);
+}
+
+TEST_F(ControllerMapFile, NoFileLeavesEverythingUnbound) {
+    auto plugin = loadBundle();
+    ASSERT_TRUE(plugin);
+    plugin->start();
+    for (int cc : {0, 1, 7, 64}) sendController(*plugin, cc, 0);
+    EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.3f);
+}
