@@ -1,0 +1,73 @@
+#pragma once
+// A plug-in object built in the test process with a scripted host, a
+// recording message sink and private user folders.
+#include "platform/os/files.h"
+#include "platform/os/message_box.h"
+#include "plugin/vst_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ScriptedHost {
+    double sampleRate = 44100.0;
+    std::function<void(vst::AEffect*)> onSampleRateQuery;  // runs while the engine is built
+    int updateDisplayCalls = 0;
+
+    static ScriptedHost*& current() {
+        static ScriptedHost* host = nullptr;
+        return host;
+    }
+    static vst::intptr callback(vst::AEffect* effect, int32_t opcode, int32_t, vst::intptr, void*, float) {
+        ScriptedHost* host = current();
+        switch (opcode) {
+        case vst::audioMasterVersion: return 2400;
+        case vst::audioMasterGetSampleRate:
+            if (host && host->onSampleRateQuery && effect) host->onSampleRateQuery(effect);
+            return host ? static_cast<vst::intptr>(host->sampleRate) : 44100;
+        case vst::audioMasterUpdateDisplay:
+            if (host) ++host->updateDisplayCalls;
+            return 1;
+        default: return 0;
+        }
+    }
+};
+
+class SynthTest : public ::testing::Test {
+protected:
+    SynthTest() {
+        char pattern[] = "/tmp/aurivelle-unit-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        root = made ? made : "/tmp";
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        os::makeFolders(root + "/module");
+        os::overrideModuleFolder(root + "/module");
+        os::setMessageSink([this](const std::string& caption, const std::string& text, os::MessageIcon) {
+            messages.push_back(caption + ": " + text);
+        });
+        ScriptedHost::current() = &host;
+    }
+    ~SynthTest() override {
+        synths.clear();
+        ScriptedHost::current() = nullptr;
+        os::setMessageSink(nullptr);
+        os::overrideModuleFolder("");
+        std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    VstSynth& make() {
+        synths.push_back(std::make_unique<VstSynth>(&ScriptedHost::callback));
+        return *synths.back();
+    }
+    std::string moduleFile(const std::string& name) const { return root + "/module/" + name; }
+
+    std::string root;
+    ScriptedHost host;
+    std::vector<std::string> messages;
+    std::vector<std::unique_ptr<VstSynth>> synths;
+};
