@@ -1,0 +1,324 @@
+// The per-sample chain, in the order of the signal flow.
+#include <cmath>
+
+#include "engine/master_phase.h"
+#include "engine/parameter_index.h"
+#include "render/render_stages.h"
+
+namespace {
+
+constexpr std::memory_order kLoad = std::memory_order_relaxed;
+
+constexpr float kDitherScale = 1e-10f;
+constexpr float kVoiceScale = 0.23f;
+constexpr float kParaphonicScale = 2.5f;
+constexpr float kParaphonicFloor = 1e-10f;
+constexpr float kBrassBand = 0.684f;
+constexpr float kHornBand = 0.432f;
+constexpr float kBrassDirect = 0.15f;
+constexpr float kBreathLevel = 0.04f;
+constexpr float kBodyHpThreshold = 0.01f;
+constexpr float kBodyHz = 2100.0f;
+constexpr float kToneHz = 6450.0f;
+constexpr float kToneHighRateHz = 5640.0f;
+constexpr double kToneHighRate = 88200.0;
+constexpr float kBassFadeStep = 0.01f;
+constexpr float kBassFadeFloor = 0.0001f;
+constexpr float kBassGain = 1.5f;
+constexpr float kBassSectionGain = 0.4f;
+constexpr float kBassPhaseOffset = 0.001f;
+constexpr float kEffectsGain = 4.0f;
+constexpr float kOutputGain = 4.0f;
+constexpr float kSleepSeconds = 4.0f;
+constexpr double kLimiterAttack = 0.202885692337;
+constexpr double kLimiterRelease = 0.01085387128;
+constexpr double kLimiterFloor = 1e-5;
+constexpr double kLimiterThresholdDb = -1.0;
+constexpr double kLimiterSlope = 0.99;
+// Below this follower level the limit is certainly not reached (about
+// -1.01 dB), so the logarithm can be skipped.
+constexpr double kLimiterSkipBelow = 0.8899;
+// A follower this low acts on nothing; resting it at 0 keeps it off denormals.
+constexpr double kFollowerRest = 1e-30;
+constexpr double kSilentFollower = 1e-7;
+
+struct VoiceSums {
+    float viola = 0.0f;
+    float violin = 0.0f;
+    float brass = 0.0f;
+    bool any = false;
+};
+
+struct SectionSwitches {
+    bool a;       // viola, brass or horn: signal A
+    bool b;       // violin: signal B
+    bool brass;   // brass or horn: the brass bus
+};
+
+float ditherNoise(EngineState& e) {
+    return (static_cast<float>(e.random.next()) / 32768.0f - 0.5f) * kDitherScale;
+}
+
+SectionSwitches readSwitches(const EngineState& e) {
+    const bool brass = sectionOn(e, kSwitchBrass) || sectionOn(e, kSwitchHorn);
+    return {sectionOn(e, kSwitchViola) || brass, sectionOn(e, kSwitchViolin), brass};
+}
+
+template <bool kParaphonic>
+void accumulate(VoiceSums& sums, float a, float b, float c, float env) {
+    if (kParaphonic) {
+        sums.viola += a;
+        sums.violin += b;
+        sums.brass += c;
+    } else {
+        sums.viola += a * env;
+        sums.violin += b * env;
+        sums.brass += c * env;
+    }
+}
+
+template <bool kParaphonic>
+void tickVoices(EngineState& e, SectionSwitches on, VoiceSums& sums) {
+    const int32_t mode = e.waveformMode.load(kLoad);
+    const float violinOffset = e.violinPhaseOffset.load(kLoad);
+    const int32_t count = e.voiceCount;
+    for (int32_t i = 0; i < count; ++i) {
+        Envelope& env = e.voiceEnv[i];
+        if (env.idle()) continue;
+        sums.any = true;
+        const double phase = voicePhase(e, i);
+        float a = 0.0f, b = 0.0f;
+        if (mode == 0) {
+            if (on.a) a = e.voiceFilters[i].tick(e.voiceOpA[i].tickFeedbackSine(static_cast<float>(phase)));
+            if (on.b) b = e.voiceOpB[i].tickFeedbackSine(static_cast<float>(2.0 * phase + violinOffset));
+        } else if (mode == 1) {
+            if (on.a) a = e.voiceOscA[i].tick(phase);
+            if (on.b) b = e.voiceOscB[i].tick(2.0 * phase + violinOffset);
+        } else if (mode == 2) {
+            if (on.a) a = e.voiceOpA[i].tickSquaredFeedback(static_cast<float>(phase));
+            if (on.b) b = e.voiceOpB[i].tickSquaredFeedback(static_cast<float>(2.0 * phase));
+        }
+        const float c = on.brass ? a : 0.0f;
+        accumulate<kParaphonic>(sums, a, b, c, env.tick());
+    }
+}
+
+float paraphonicEnvelopeSum(const EngineState& e) {
+    float sum = 0.0f;
+    for (const Envelope& env : e.voiceEnv) sum += env.level;
+    return sum;
+}
+
+// Section buses into the left slot, then the voice normalisation.
+float mixSections(SynthEngine& s, const VoiceSums& sums, bool paraphonic) {
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    float left = 0.0f;
+    if (sectionOn(e, kSwitchBrass)) {
+        float band = r.brassFilter.processTwoPole(r.brassBus);
+        left += (kBrassBand * band + kBrassDirect * r.brassBus) * e.sectionLevel[kLevelBrass].load(kLoad);
+    }
+    if (sectionOn(e, kSwitchHorn)) {
+        float band = r.hornFilter.processTwoPole(r.brassBus);
+        left += (kHornBand * band + kBrassDirect * r.brassBus) * e.sectionLevel[kLevelHorn].load(kLoad);
+    }
+    if (sectionOn(e, kSwitchViolin)) left += e.sectionLevel[kLevelViolin].load(kLoad) * sums.violin;
+    if (sectionOn(e, kSwitchViola)) left += e.sectionLevel[kLevelViola].load(kLoad) * sums.viola;
+
+    if (!paraphonic) return left * kVoiceScale;
+    float envSum = sums.any ? paraphonicEnvelopeSum(e) : 0.0f;
+    float scale = envSum * kParaphonicScale / static_cast<float>(e.voiceCount);
+    if (scale < kParaphonicFloor) return 0.0f;
+    return left * (scale < 1.0f ? scale : 1.0f);
+}
+
+void addBreathNoise(EngineState& e, float frame[2], float breath) {
+    frame[0] += breath * e.noiseTable[e.noiseIndex];
+    frame[1] = frame[0];
+}
+
+void addBody(SynthEngine& s, float frame[2], float breath, float hp) {
+    RenderState& r = s.render;
+    if (hp < kBodyHpThreshold) {
+        frame[0] += 0.5f * r.bodyFilter.process(frame[0]);
+        frame[1] = frame[0];
+    }
+    // Takes effect from the next sample.
+    r.bodyFilter.setCutoff(kBodyHz * (1.0f + s.engine.noiseTable[s.engine.noiseIndex] * breath));
+}
+
+void lowCut(EngineState& e, float frame[2]) {
+    float x = frame[0];
+    float lp = e.onePoleBank[kLowCutFilterSlot].tick(x);
+    frame[0] = x - (lp + kOnePoleOffset);
+}
+
+void presence(SynthEngine& s, float frame[2]) {
+    float x = frame[0];
+    float lp = s.engine.onePoleBank[kPresenceFilterSlot].tick(x);
+    float amount = s.render.presenceAmount.load(kLoad);
+    frame[0] = 0.5f * (x + 2.0f * amount * (x - (lp + kOnePoleOffset)));
+    frame[1] = frame[0];
+}
+
+// Falls for 100 samples on a new bass pitch, then rises for 100.
+void stepBassFade(EngineState& e, RenderState& r) {
+    if (!e.bassPitchChanged) return;
+    if (r.bassFadeDone) r.bassFadeLevel -= kBassFadeStep;
+    if (r.bassFadeLevel <= kBassFadeFloor) {
+        r.bassFadeIn = 1;
+        r.bassFadeDone = 0;
+    }
+    if (r.bassFadeIn) r.bassFadeLevel += kBassFadeStep;
+    if (r.bassFadeLevel >= 1.0f) {
+        r.bassFadeLevel = 1.0f;
+        e.bassPitchChanged = 0;
+        r.bassFadeIn = 0;
+        r.bassFadeDone = 1;
+    }
+}
+
+void addBassVoice(SynthEngine& s, float frame[2]) {
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    if (e.bassEnv.idle()) return;
+    r.voicesActive = 1;
+    const double p = bassVoicePhase(e);
+    stepBassFade(e, r);
+    // The phase of 99 samples earlier: the old pitch sounds through the fall.
+    const float q = r.bassPhaseRing.ring(static_cast<float>(p), kBassPhaseRingLength);
+    const float amp = e.bassEnv.tick() * r.bassFadeLevel * kBassGain;
+    if (sectionOn(e, kSwitchContrabass)) {
+        float y = e.bassOpContrabass.tickFeedbackSine(0.5f * q + kBassPhaseOffset) *
+                  e.sectionLevel[kLevelContrabass].load(kLoad) * amp * kBassSectionGain;
+        y = r.contrabassFilter.process(y);
+        frame[0] += e.dcBlockers[1].tick(y);
+    }
+    if (sectionOn(e, kSwitchCello)) {
+        float y = e.bassOpCello.tickFeedbackSine(q) * e.sectionLevel[kLevelCello].load(kLoad) * amp *
+                  kBassSectionGain;
+        y = r.celloFilter.process(y);
+        frame[0] += e.dcBlockers[0].tick(y);
+    }
+}
+
+void tone(RenderState& r, float frame[2], float dither) {
+    frame[0] = static_cast<float>(r.monoToneStage.process(r.toneFilter.process(frame[0]) + dither));
+    frame[1] = frame[0];
+}
+
+void countSilence(EngineState& e, RenderState& r) {
+    r.silenceCount += 1.0f;
+    if (r.silenceCount > kSleepSeconds * e.engineSampleRate) {
+        e.sleeping = 1;
+        r.silenceCount = 0.0f;
+    }
+}
+
+void applyGain(SynthEngine& s, float frame[2]) {
+    frame[0] *= kEffectsGain;
+    frame[1] *= kEffectsGain;
+    if (s.render.voicesActive) {
+        float volume = s.render.outputVolume.load(kLoad);
+        frame[0] *= volume;
+        frame[1] *= volume;
+    } else {
+        countSilence(s.engine, s.render);
+    }
+}
+
+void writeOutput(SynthEngine& s, const float frame[2]) {
+    RenderState& r = s.render;
+    const double gain = limiterGain(r, frame[0], frame[1]);
+    *r.outputCursor[0]++ = static_cast<float>(frame[0] * kOutputGain * gain);
+    *r.outputCursor[1]++ = static_cast<float>(frame[1] * kOutputGain * gain);
+    if (r.outputEnvelope < kSilentFollower) countSilence(s.engine, r);
+}
+
+void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool paraphonic) {
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    float* frame = e.mixFrame;
+    const float dither = ditherNoise(e);
+    frame[0] = frame[1] = 0.0f;
+    r.brassBus = 0.0f;
+
+    host.processDueEvents(position);
+    if (e.sleeping) {
+        writeOutput(s, frame);
+        return;
+    }
+
+    if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
+    r.voicesActive = 0;
+    advanceMasterPhases(e);
+
+    frame[0] = mixVoices(s, paraphonic);
+
+    const float breath = kBreathLevel * e.breathEnv.tick() + dither;
+    addBreathNoise(e, frame, breath);
+    addBody(s, frame, breath, host.parameterValue(kParamHP));
+    s.effects.shelf.tick(frame);
+    lowCut(e, frame);
+    presence(s, frame);
+    addBassVoice(s, frame);
+    tone(r, frame, dither);
+
+    processChorus(s.effects, frame);
+    if (s.effects.phaserOn.load(kLoad) > 0.5f)
+        processPhaser(s.effects, frame, host.parameterValue(kParamStages));
+    processReverb(s.effects, frame);
+
+    applyGain(s, frame);
+    writeOutput(s, frame);
+}
+
+}  // namespace
+
+float mixVoices(SynthEngine& s, bool paraphonic) {
+    EngineState& e = s.engine;
+    VoiceSums sums;
+    if (paraphonic) tickVoices<true>(e, readSwitches(e), sums);
+    else tickVoices<false>(e, readSwitches(e), sums);
+    if (sums.any) s.render.voicesActive = 1;
+    s.render.brassBus = sums.brass;
+    return mixSections(s, sums, paraphonic);
+}
+
+// Peak limiter at -1 dB that removes 99 % of the excess.
+double limiterGain(RenderState& r, float left, float right) {
+    const float level = std::fabs(right + left) * 0.5f;
+    double envelope = r.outputEnvelope;
+    if (level > envelope) envelope += (level - envelope) * kLimiterAttack;
+    else envelope -= kLimiterRelease * envelope;
+    if (envelope < kFollowerRest) envelope = 0.0;
+    r.outputEnvelope = envelope;
+
+    if (envelope < kLimiterSkipBelow) return 1.0;
+    const double db = 20.0 * std::log10(envelope > kLimiterFloor ? envelope : kLimiterFloor);
+    if (db < kLimiterThresholdDb) return 1.0;
+    return std::pow(10.0, -kLimiterSlope * (db + 1.0) / 20.0);
+}
+
+void SynthEngine::renderBlock(RenderHost& host, float** outputs, int32_t frames) {
+    if (host.programLoading()) {
+        // A program is being applied: the block is silence.
+        for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
+        host.eventsDone();
+        return;
+    }
+    render.bodyFilter.setCutoff(kBodyHz);
+    render.bodyFilter.k = 1.14f;
+    render.toneFilter.setCutoff(engine.engineSampleRate >= kToneHighRate ? kToneHighRateHz : kToneHz);
+    const bool paraphonic = host.parameterValue(kParamConfigs) > 0.5f;
+    render.outputCursor[0] = outputs[0];
+    render.outputCursor[1] = outputs[1];
+    if (!engine.sleeping) {
+        const float hostRate = host.hostSampleRate();
+        if (static_cast<double>(hostRate) != engine.engineSampleRate) host.setSampleRate(hostRate);
+    }
+    render.voicesActive = 1;
+
+    for (int32_t position = 1; position <= frames; ++position) renderSample(*this, host, position, paraphonic);
+    host.eventsDone();
+}

@@ -1,0 +1,94 @@
+#include "render/synth_engine.h"
+
+#include "engine/note_handling.h"
+
+namespace {
+
+struct FilterSetting {
+    float hz;
+    float damping;
+};
+
+constexpr FilterSetting kBrassFilter = {5400.0f, 0.20000005f};
+constexpr FilterSetting kHornFilter = {1200.0f, 0.39999998f};
+constexpr FilterSetting kCelloFilter = {2800.0f, 1.0f};
+constexpr FilterSetting kContrabassFilter = {1900.0f, 0.6f};
+constexpr FilterSetting kBodyFilter = {2100.0f, 1.14f};
+constexpr FilterSetting kToneFilter = {6450.0f, 1.4f};
+constexpr float kBodyResetHz = 4500.0f;
+constexpr double kConstructionRate = 44100.0;
+
+void buildFilter(StateVariableFilter& f, FilterSetting setting, double rate) {
+    f = StateVariableFilter{};
+    f.sampleRate = static_cast<float>(rate);
+    f.setCutoff(setting.hz);
+    f.k = setting.damping;
+}
+
+void buildRenderState(RenderState& r, double rate) {
+    r.bassPhaseRing.create();
+    buildFilter(r.brassFilter, kBrassFilter, rate);
+    buildFilter(r.hornFilter, kHornFilter, rate);
+    buildFilter(r.celloFilter, kCelloFilter, rate);
+    buildFilter(r.contrabassFilter, kContrabassFilter, rate);
+    buildFilter(r.bodyFilter, kBodyFilter, rate);
+    buildFilter(r.toneFilter, kToneFilter, rate);
+    // The plug-in's constructor tunes the tone stage for 44100 Hz; the
+    // sample-rate change of the first program brings it to the engine rate.
+    r.monoToneStage.configure(kConstructionRate);
+
+    r.bassFadeLevel = 1.0f;
+    r.bassFadeIn = 0;
+    r.bassFadeDone = 1;
+
+    r.outputCursor[0] = r.outputCursor[1] = nullptr;
+    r.voicesActive = 0;
+    r.silenceCount = 0.0f;
+    r.outputEnvelope = 0.0;
+    r.brassBus = 0.0f;
+    r.hpSmoothed = 0.0f;
+}
+
+}  // namespace
+
+bool SynthEngine::build(double sampleRate, double baseRate) {
+    const double rate = sampleRate > 0.0 ? sampleRate : kDefaultSampleRate;
+    const double hostRate = baseRate > 0.0 ? baseRate : rate;
+    buildEngine(engine, rate);
+    buildRenderState(render, rate);
+    if (!buildEffects(effects, rate, hostRate)) return false;
+    engine.initialising = 0;
+    return true;
+}
+
+void SynthEngine::resetEffects() {
+    RenderState& r = render;
+    for (StateVariableFilter* f : {&r.brassFilter, &r.hornFilter, &r.celloFilter,
+                                   &r.contrabassFilter, &r.bodyFilter, &r.toneFilter})
+        f->clearStates();
+    r.bodyFilter.setCutoff(kBodyResetHz);
+    r.bodyFilter.k = kBodyFilter.damping;
+    engine.onePoleBank[kPresenceFilterSlot].state = 0.0f;
+    r.bassPhaseRing.clear();
+    resetEffectState(effects, engine.engineSampleRate);
+    engine.bassOpCello.resetOperator(engine.engineSampleRate);
+    engine.bassOpContrabass.resetOperator(engine.engineSampleRate);
+    engine.mixFrame[0] = 0.0f;
+    engine.mixFrame[1] = 0.0f;
+}
+
+void SynthEngine::flushVoices() {
+    flushVoiceSlots(engine);
+    effects.chorus.slowChorusLfo.resetOperator(engine.engineSampleRate);
+    effects.chorus.fastChorusLfo.resetOperator(engine.engineSampleRate);
+    for (auto& f : effects.phaser.phaserPreFilter) f.clearState();
+    // The spring's tone filter is entry 16 of the shared bank that flushing clears.
+    effects.springToneFilter.state = 0.0f;
+}
+
+void SynthEngine::resetVoices() {
+    engine.bassEnv.release();
+    engine.bassNotes.clear();
+    flushVoices();
+    resetEffects();
+}

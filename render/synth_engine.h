@@ -1,0 +1,30 @@
+#pragma once
+// The whole sound engine of one instance: voices, effects and the render.
+#include <cstdint>
+
+#include "engine/engine_state.h"
+#include "render/effects.h"
+#include "render/render_host.h"
+#include "render/render_state.h"
+
+struct SynthEngine {
+    EngineState engine;
+    Effects effects;
+    RenderState render;
+
+    // The engine and effect steps of initEngine, at this sample rate (44100
+    // when it is not positive); baseRate is the host's rate for the phaser's
+    // pre-filters. Allocates; off the audio thread. False when memory fails.
+    bool build(double sampleRate, double baseRate);
+
+    // One block of stereo audio; nothing is written when frames is below 1.
+    void renderBlock(RenderHost& host, float** outputs, int32_t frames);
+
+    // Filter states, delay lines and rings cleared; the reverb, phaser sweep,
+    // tone stages and sleep state stay.
+    void resetEffects();
+    // Every voice silenced and its state cleared (also on a waveform change).
+    void flushVoices();
+    // Before a program is applied and on resume.
+    void resetVoices();
+};
