@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 TEST(RenderBundle, RendersTheDemoSongAudibly) {
+    // The environment names the bundle under test; the build's own bundle otherwise.
     const char* bundle = std::getenv("AURIVELLE_BUNDLE");
-    const char* source = std::getenv("AURIVELLE_SOURCE");
-    if (!bundle || !source) GTEST_SKIP() << "AURIVELLE_BUNDLE and AURIVELLE_SOURCE are not set";
-    const std::string plugin = std::string(bundle) + "/Aurivelle.so";
+    const std::string plugin = std::string(bundle ? bundle : AURIVELLE_BUILD_BUNDLE) + "/Aurivelle.so";
+    const std::string source = AURIVELLE_SOURCE_DIR;
     TempFolder temp;
     // The instrument keeps per-user files; keep them out of the user's folders.
     setenv("XDG_DATA_HOME", temp.file("data").c_str(), 1);
@@ -23,7 +24,7 @@ TEST(RenderBundle, RendersTheDemoSongAudibly) {
     }
     const std::string out = temp.file("demo.wav");
     test::Run run = test::runProgram(
-        {AURIVELLE_RENDER_TOOL, "--plugin", plugin, std::string(source) + "/assets/demo/demo.mid", out});
+        {AURIVELLE_RENDER_TOOL, "--plugin", plugin, source + "/assets/demo/demo.mid", out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     test::Wav wav;
     ASSERT_TRUE(test::readWav(out, wav));
