@@ -1,0 +1,76 @@
+#include "render/sample_rate.h"
+
+#include <cmath>
+
+#include "engine/note_handling.h"
+#include "engine/parameter_index.h"
+
+namespace {
+
+constexpr double kPresenceCornerRatio = 0.1360544235340355;  // 6000 Hz at 44100
+constexpr float kBodyResetHz = 4500.0f;
+constexpr float kBodyDamping = 1.14f;
+
+void configureVoices(EngineState& e, double fs, float envRelease) {
+    const auto rate = static_cast<float>(fs);
+    for (int i = 0; i < kVoiceSlots; ++i) {
+        Envelope& env = e.voiceEnv[i];
+        env.release();
+        env.sampleRate = fs;
+        env.recompute();
+
+        e.onePoleBank[i].state = 0.0f;
+        e.onePoleBank[i].sampleRate = rate;
+        e.voiceOpA[i].resetOperator(fs);
+        e.voiceOpB[i].resetOperator(fs);
+        e.voiceOscA[i].sampleRate = rate;
+        e.voiceOscB[i].sampleRate = rate;
+
+        e.voiceFilters[i].clearState();
+        e.voiceFilters[i].design(e.noteFilterFreq, fs, kVoiceFilterQ, kVoiceFilterHighPass);
+        e.dcBlockers[i].reset(fs);
+
+        env.releaseMultiplier = envelopeReleaseMultiplier(envRelease, fs);
+        env.recompute();
+    }
+    for (Envelope* env : {&e.bassEnv, &e.breathEnv}) {
+        env->sampleRate = fs;
+        env->recompute();
+    }
+}
+
+void configureRenderFilters(SynthEngine& s, double fs) {
+    RenderState& r = s.render;
+    const auto rate = static_cast<float>(fs);
+    for (StateVariableFilter* f : {&r.brassFilter, &r.hornFilter, &r.celloFilter,
+                                   &r.contrabassFilter, &r.bodyFilter, &r.toneFilter})
+        f->sampleRate = rate;
+    s.engine.onePoleBank[kPresenceFilterSlot].setCutoff(static_cast<float>(kPresenceCornerRatio * fs));
+}
+
+} // namespace
+
+bool setEngineSampleRate(SynthEngine& s, const RenderHost& host, float sampleRate) {
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return false;
+    const double fs = sampleRate;
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    Effects& fx = s.effects;
+
+    e.engineSampleRate = fs;
+    configureVoices(e, fs, host.parameterValue(kParamEnvRelease));
+    configureRenderFilters(s, fs);
+    e.bassOpCello.resetOperator(fs);
+    e.bassOpContrabass.resetOperator(fs);
+    r.bodyFilter.setCutoff(kBodyResetHz);
+    r.bodyFilter.k = kBodyDamping;
+
+    // Shelf, chorus LFOs and rings, phaser, spring, pre-filters, reverb and
+    // the stereo tone stages.
+    setEffectsSampleRate(fx, fs, host.parameterValue(kParamStages));
+    r.bassPhaseRing.clear();
+
+    r.monoToneStage.configure(fs);
+    r.monoToneStage.retune(host.parameterValue(kParamHP));
+    return true;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Brings every rate-dependent part of the engine and the effects to a new
+// sample rate, in a fixed order. The caller stores the base class's rate and
+// keeps the call from overlapping a block in progress.
+#include "render/render_host.h"
+#include "render/synth_engine.h"
+
+// False, with nothing changed, for a rate that is not a positive number.
+// Rates outside 8000..384000 Hz leave the shelf and the phaser as they were;
+// everything else follows the given rate.
+bool setEngineSampleRate(SynthEngine& synth, const RenderHost& host, float sampleRate);

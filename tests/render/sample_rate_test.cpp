@@ -1,0 +1,130 @@
+#include "render/sample_rate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/parameter_index.h"
+
+namespace {
+
+class FakeHost : public RenderHost {
+public:
+    float values[kParameterCount] = {};
+    void processDueEvents(int32_t) override {}
+    float parameterValue(int32_t index) const override { return values[index]; }
+    bool programLoading() const override { return false; }
+    float hostSampleRate() const override { return 44100.0f; }
+    void setSampleRate(float) override {}
+    void eventsDone() override {}
+};
+
+struct Built {
+    std::unique_ptr<SynthEngine> synth = std::make_unique<SynthEngine>();
+    FakeHost host;
+    Built() {
+        EXPECT_TRUE(synth->build(44100.0, 44100.0));
+        host.values[kParamStages] = 0.75f;
+        host.values[kParamHP] = 0.327f;
+        host.values[kParamEnvRelease] = 0.4f;
+    }
+    Effects& fx() { return synth->effects; }
+};
+
+void runEffects(Effects& fx, int samples) {
+    for (int n = 0; n < samples; ++n) {
+        float frame[2] = {0.3f * ((n % 50) < 25 ? 1.0f : -1.0f), 0.0f};
+        processChorus(fx, frame);
+        processPhaser(fx, frame, 0.75f);
+        processReverb(fx, frame);
+    }
+}
+
+} // namespace
+
+TEST(SampleRate, FortyEightKilohertzAfterABuildAt44100) {
+    Built b;
+    ASSERT_TRUE(setEngineSampleRate(*b.synth, b.host, 48000.0f));
+    Effects& fx = b.fx();
+    EXPECT_EQ(b.synth->engine.engineSampleRate, 48000.0);
+    EXPECT_EQ(fx.chorus.slowLfoDelay, 18604);
+    EXPECT_EQ(fx.chorus.fastLfoDelay, 2461);
+    EXPECT_NEAR(fx.springDelay.delay, 4363.6f, 0.05f);
+    EXPECT_EQ(fx.springDelay.size, 5512 + 1);
+    EXPECT_EQ(fx.reverb.combL[0].size, 465);
+    EXPECT_EQ(fx.reverb.combR[7].size, 1649);
+    EXPECT_EQ(fx.reverb.allpassR[0].size, 578);
+    EXPECT_EQ(fx.shelf.sampleRate, 48000.0f);
+    EXPECT_EQ(fx.shelf.stepInterval, static_cast<int>(48000.0f * 0.011111111f));
+    EXPECT_EQ(fx.phaser.sampleRate, 48000.0f);
+    EXPECT_DOUBLE_EQ(fx.leftToneStage.f1, 6.22 * 599.0 / 48000.0);
+}
+
+TEST(SampleRate, RatesOutsideTheShelfAndPhaserRangeLeaveThemUnchanged) {
+    Built b;
+    Effects& fx = b.fx();
+    float shelfCoefficient = fx.shelf.shelfCoefficients[20][1];
+    ASSERT_TRUE(setEngineSampleRate(*b.synth, b.host, 500000.0f));
+    EXPECT_EQ(fx.shelf.sampleRate, 44100.0f);
+    EXPECT_EQ(fx.shelf.stepInterval, 490);
+    EXPECT_EQ(fx.shelf.shelfCoefficients[20][1], shelfCoefficient);
+    EXPECT_EQ(fx.phaser.sampleRate, 44100.0f);
+    // The rest follows 500000, with the slow ring held to its buffer.
+    EXPECT_EQ(b.synth->engine.engineSampleRate, 500000.0);
+    EXPECT_EQ(fx.chorus.fastLfoDelay, static_cast<int>(500000.0 * 120.0 * 0.00042735042735042735));
+    EXPECT_EQ(fx.chorus.slowLfoDelay, kDelayBCapacity);
+    EXPECT_DOUBLE_EQ(b.synth->render.monoToneStage.sampleRate1, 500000.0);
+    runEffects(fx, 2000);
+}
+
+TEST(SampleRate, NonPositiveRatesAreRefusedBeforeAnything) {
+    for (float rate : {0.0f, -48000.0f, NAN}) {
+        Built b;
+        EXPECT_FALSE(setEngineSampleRate(*b.synth, b.host, rate)) << rate;
+        EXPECT_EQ(b.synth->engine.engineSampleRate, 44100.0);
+        EXPECT_EQ(b.fx().chorus.slowLfoDelay, static_cast<int>(44100.0 * 120.0 * 0.0032299741064797994));
+        EXPECT_EQ(b.synth->render.monoToneStage.sampleRate1, 44100.0);
+    }
+}
+
+TEST(SampleRate, TheSameRateStillRestartsEverything) {
+    Built b;
+    Effects& fx = b.fx();
+    fx.chorus.setOn(1.0f);
+    fx.chorus.setDepthSlow(1.0f);
+    applyReverbMix(fx, 0.5f);
+    b.synth->engine.voiceEnv[3].trigger(100, 60);
+    for (int n = 0; n < 100; ++n) b.synth->engine.voiceEnv[3].tick();
+    runEffects(fx, 5000);
+    ASSERT_NE(fx.chorus.slowChorusLfo.lfoCounter, 0);
+
+    ASSERT_TRUE(setEngineSampleRate(*b.synth, b.host, 44100.0f));
+    EXPECT_EQ(b.synth->engine.voiceEnv[3].stage, kStageRelease);
+    EXPECT_EQ(fx.chorus.slowChorusLfo.lfoCounter, 0);
+    EXPECT_EQ(fx.chorus.fastChorusLfo.lfoSmoothed, 0.0f);
+    for (int k = 0; k < kReverbCombs; ++k) {
+        const CombFilter& c = fx.reverb.combL[k];
+        for (int i = 0; i < c.size; ++i) ASSERT_EQ(c.buffer[i], 0.0f);
+    }
+    for (const FractionalDelay* d : {&fx.chorus.chorusTap[0], &fx.springDelay}) {
+        for (float v : d->buffer) ASSERT_EQ(v, 1e-28f);
+    }
+}
+
+TEST(SampleRate, ToneStagesAndPreFiltersFollowTheParameterValues) {
+    Built b;
+    b.host.values[kParamHP] = 0.5f;
+    ASSERT_TRUE(setEngineSampleRate(*b.synth, b.host, 96000.0f));
+    const ToneStage& mono = b.synth->render.monoToneStage;
+    double x = 0.5 * 0.5 * 0.5 * 8100.0 + 98.0;
+    EXPECT_DOUBLE_EQ(mono.f1, 6.22 * x / 96000.0);
+    EXPECT_DOUBLE_EQ(mono.f2, 6.22 * (86.0 + 0.14625850319862366 * x) / 96000.0);
+
+    Effects& fx = b.fx();
+    fx.phaser.applyPending();
+    VoiceFilter expected;
+    expected.design(phaserPreFilterHz(0.75f), 96000.0, 0.8, kVoiceFilterLowPass);
+    EXPECT_EQ(fx.phaser.phaserPreFilter[0].b0, expected.b0);
+    EXPECT_EQ(fx.phaser.phaserPreFilter[1].a1, expected.a1);
+}
