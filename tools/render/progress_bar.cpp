@@ -13,7 +13,7 @@ ProgressBar::ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
 void ProgressBar::update(int64_t done, int64_t total, double seconds) {
     if (!enabled || total <= 0) return;
     int percent = done >= total ? 100 : static_cast<int>(done * 100 / total);
-    if (percent == shownPercent) return;
+    if (percent <= shownPercent) return;  // the estimate may grow; the bar never runs back
     shownPercent = percent;
     char bar[kBarWidth + 1];
     int filled = percent * kBarWidth / 100;

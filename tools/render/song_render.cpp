@@ -96,7 +96,11 @@ bool renderSong(host::PluginHost& plugin, const std::vector<ScheduledMessage>& m
         }
         if (!output.write(buffers.outputPointers.data(), kept, error)) return false;
         position += kept;
-        progress.update(position, lastFrame, double(position) / sampleRate);
+        // While waiting for silence, expect it to start now.
+        int64_t expected = fixedTail ? lastFrame
+                                     : std::min(lastFrame, std::max(position, length.songFrames) +
+                                                               length.silenceFrames - silentRun);
+        progress.update(position, expected, double(position) / sampleRate);
     }
     progress.update(lastFrame, lastFrame, double(position) / sampleRate);
     progress.finish();
