@@ -62,7 +62,8 @@ bool checkRenderable(host::PluginHost& plugin, std::string& error) {
     }
     if (effect->numOutputs < 1 || effect->numOutputs > kMostOutputs || effect->numInputs < 0 ||
         effect->numInputs > kMostInputs) {
-        error = "the plug-in has an unusable number of audio outputs (" + std::to_string(effect->numOutputs) + ")";
+        error = "the plug-in has an unusable number of audio channels (" + std::to_string(effect->numInputs) +
+                " in, " + std::to_string(effect->numOutputs) + " out)";
         return false;
     }
     return true;
