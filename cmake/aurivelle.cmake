@@ -21,8 +21,10 @@ function(aurivelle_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "AURIVELLE_BUNDLE=${AURIVELLE_BUNDLE_DIR};AURIVELLE_SOURCE=${PROJECT_SOURCE_DIR}")
+  # Where the built bundle and the sources are, whatever folder CTest runs in.
+  target_compile_definitions(${name} PRIVATE
+    AURIVELLE_BUNDLE_DEFAULT="${AURIVELLE_BUNDLE_DIR}" AURIVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 set(AURIVELLE_BUNDLE_DIR ${PROJECT_BINARY_DIR}/bundle/Aurivelle)

@@ -5,6 +5,7 @@
 #include "platform/os/message_box.h"
 #include "plugin/controller_map.h"
 #include "plugin/default_bank.h"
+#include "render/sample_rate.h"
 
 #include <cmath>
 
@@ -345,7 +346,7 @@ void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
 
 void VstSynth::configureSampleRate(float rate) {
     // Rates of 0 or below would divide by zero everywhere below.
-    if (!(rate > 0.0f)) return;
+    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
     AudioEffectX::setSampleRate(rate);
-    engine.engine.engineSampleRate = rate;
+    setEngineSampleRate(engine, *this, rate);
 }

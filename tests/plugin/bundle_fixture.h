@@ -11,9 +11,11 @@
 
 inline std::string bundleModulePath() {
     const char* bundle = std::getenv("AURIVELLE_BUNDLE");
-    return std::string(bundle ? bundle : "build/bundle/Aurivelle") + "/Aurivelle.so";
+    return std::string(bundle ? bundle : AURIVELLE_BUNDLE_DEFAULT) + "/Aurivelle.so";
 }
 
+// Private user folders, and a private copy of the plug-in module alone, so a
+// test sees a fresh instance: no shipped bank, no skins, no saved bindings.
 class PrivateUserFolders {
 public:
     PrivateUserFolders() {
@@ -22,16 +24,30 @@ public:
         root = made ? made : "/tmp";
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        std::system(("mkdir -p '" + root + "/module' && cp '" + bundleModulePath() + "' '" + modulePath() + "'").c_str());
+        current() = this;
     }
-    ~PrivateUserFolders() { std::system(("rm -rf '" + root + "'").c_str()); }
+    ~PrivateUserFolders() {
+        current() = nullptr;
+        std::system(("rm -rf '" + root + "'").c_str());
+    }
     std::string dataFolder() const { return root + "/data/Pellorant Data/Aurivelle/"; }
+    std::string moduleFolder() const { return root + "/module/"; }
+    std::string modulePath() const { return root + "/module/Aurivelle.so"; }
+
+    static PrivateUserFolders*& current() {
+        static PrivateUserFolders* folders = nullptr;
+        return folders;
+    }
 
     std::string root;
 };
 
+// Loads the private copy when the test made one, else the bundle itself.
 inline std::unique_ptr<host::PluginHost> loadBundle(const host::HostSettings& settings = host::HostSettings()) {
     std::string error;
-    auto plugin = host::PluginHost::load(bundleModulePath(), error, settings);
+    std::string path = PrivateUserFolders::current() ? PrivateUserFolders::current()->modulePath() : bundleModulePath();
+    auto plugin = host::PluginHost::load(path, error, settings);
     EXPECT_TRUE(plugin) << error;
     return plugin;
 }
