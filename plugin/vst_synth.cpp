@@ -7,6 +7,7 @@
 #include "plugin/default_bank.h"
 #include "render/sample_rate.h"
 
+#include <bit>
 #include <cmath>
 
 #include <cstdio>
@@ -325,6 +326,7 @@ void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
     EngineState& e = engine.engine;
     e.sleeping = 0;
     engine.render.silenceCount = 0.0f;
+    trackHeldKeys(status, k, v);
     switch (status) {
     case 0x80: handleNote(e, k, v, false); break;
     case 0x90: handleNote(e, k, v, v != 0); break;
@@ -349,4 +351,29 @@ void VstSynth::configureSampleRate(float rate) {
     if (!(rate > 0.0f) || !std::isfinite(rate)) return;
     AudioEffectX::setSampleRate(rate);
     setEngineSampleRate(engine, *this, rate);
+}
+
+void VstSynth::trackHeldKeys(uint8_t status, int32_t key, int32_t velocity) {
+    const uint64_t bit = uint64_t(1) << (key & 63);
+    uint64_t& word = heldKeys[key >> 6];
+    int32_t note = static_cast<int32_t>(publishedNotes.load(std::memory_order_relaxed) & 0xFF);
+    if (status == 0x90 && velocity != 0) {
+        word |= bit;
+        note = key;
+    } else if (status == 0x80 || status == 0x90) {
+        word &= ~bit;
+    } else if (status == 0xB0 && key == kAllNotesOffController) {
+        heldKeys[0] = heldKeys[1] = 0;
+    } else {
+        return;
+    }
+    int held = std::popcount(heldKeys[0]) + std::popcount(heldKeys[1]);
+    if (held == 1) note = heldKeys[0] ? std::countr_zero(heldKeys[0]) : 64 + std::countr_zero(heldKeys[1]);
+    uint32_t state = held == 0 ? 0u : (held == 1 ? 1u : 2u);
+    publishedNotes.store(state << 8 | static_cast<uint32_t>(note), std::memory_order_relaxed);
+}
+
+VstSynth::NoteActivity VstSynth::noteActivity() const {
+    uint32_t packed = publishedNotes.load(std::memory_order_relaxed);
+    return {static_cast<int32_t>(packed & 0xFF), static_cast<int32_t>(packed >> 8)};
 }

@@ -56,6 +56,15 @@ public:
     bool isInitialising() const { return initialising.load(std::memory_order_relaxed); }
     bool isProgramLoading() const { return programLoadingFlag.load(std::memory_order_relaxed); }
 
+    // What the keys are doing, for the editor's note display: the last key
+    // struck and whether none (0), one (1) or several (2) keys are held.
+    // Written on the audio thread, read anywhere.
+    struct NoteActivity {
+        int32_t note;
+        int32_t state;
+    };
+    NoteActivity noteActivity() const;
+
     // For tests and the benchmark: the engine this instance renders with.
     SynthEngine& synthEngine() { return engine; }
 
@@ -70,6 +79,7 @@ private:
     void applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo);
     void configureSampleRate(float rate);
     void dispatchMidiMessage(const uint8_t message[3]);
+    void trackHeldKeys(uint8_t status, int32_t key, int32_t velocity);
     void notifyEditor(int32_t index, float value);
 
     SynthBank synthBank;
@@ -79,6 +89,8 @@ private:
     int32_t nextEventIndex = -1;
     std::atomic<bool> programLoadingFlag{false};  // set while a program is applied
     EditorLink* editorLink = nullptr;
+    uint64_t heldKeys[2] = {0, 0};            // audio thread only
+    std::atomic<uint32_t> publishedNotes{0};  // state << 8 | note
     os::RecursiveLock programLock;
 
     // Host-thread operations that rewrite what the render reads hold this for
