@@ -1,0 +1,47 @@
+#pragma once
+// An invisible overlay on a parameter control. Ordinary clicks go through to
+// the control; a right click opens the learn menu, which arms MIDI learn for
+// the parameter or forgets the controller bound to it.
+#include "platform/gui/ccontrol.h"
+
+#include <cstdint>
+
+namespace vst {
+class AudioEffect;
+}
+
+// Overlay tags: the base plus the parameter index.
+constexpr long kLearnTagBase = 1048576;
+
+constexpr float kLearnArm = 1.0f;
+constexpr float kLearnForget = -1.0f;
+constexpr long kLearnMenuStyle = 5633;  // a pop-up that is not drawn by itself
+
+class CMidiLearn : public CControl {
+public:
+    // The overlay keeps a reference to its target while it exists.
+    CMidiLearn(const CRect& size, CControlListener* listener, long tag, CControl* target,
+               vst::AudioEffect* plugin);
+    CMidiLearn(const CMidiLearn& other);
+    ~CMidiLearn() override;
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+
+    CControl* getTarget() const { return target; }
+    vst::AudioEffect* getPlugin() const { return plugin; }
+
+    const char* getClassName() const override { return "CMidiLearn"; }
+    CView* newCopy() const override { return new CMidiLearn(*this); }
+
+private:
+    void runLearnMenu(const CPoint& where, long buttons);
+
+    CControl* target;
+    vst::AudioEffect* plugin;
+    // Set by a menu run until the next mouse-down, so that the rest of the
+    // gesture that opened it cannot open it again.
+    bool menuGesture = false;
+};
