@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr unsigned long kDoubleClickMs = 300;
 constexpr int kDoubleClickSlop = 4;  // pixels
+constexpr int kConnectAttempts = 10;
+constexpr useconds_t kConnectRetryUs = 10000;
 
 // X reports errors through one process-wide handler. While the kit talks to
 // its own connection it installs a handler that records errors on that
@@ -261,8 +264,14 @@ private:
         case ButtonPress: buttonPress(event.xbutton); break;
         case ButtonRelease: buttonRelease(event.xbutton); break;
         case MotionNotify: {
-            // Only the latest position of a burst matters.
-            while (XCheckTypedWindowEvent(display, window, MotionNotify, &event)) {}
+            // Only the latest position of a burst of moves matters; events
+            // behind it keep their order.
+            while (XPending(display)) {
+                XEvent next;
+                XPeekEvent(display, &next);
+                if (next.type != MotionNotify || next.xany.window != window) break;
+                XNextEvent(display, &event);
+            }
             CPoint where(event.xmotion.x, event.xmotion.y);
             frame.onMouseMoved(where, heldButtons(event.xmotion.state));
             break;
@@ -330,11 +339,23 @@ private:
     CPoint lastClick;
 };
 
+// A server busy with other clients may turn a connection away for a moment;
+// a few more tries at short intervals get through.
+Display* openDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    for (int attempt = 0; attempt < kConnectAttempts; attempt++) {
+        if (attempt) usleep(kConnectRetryUs);
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 FrameWindow* FrameWindow::open(CFrame& frame, void* parent, const CRect& rect) {
     if (!parent || rect.width() <= 0 || rect.height() <= 0) return nullptr;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     if (!display) return nullptr;
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);

@@ -1,0 +1,326 @@
+// The frame in a real child window: the test plays the host, which owns the
+// parent window, and the user, who moves the pointer through XTest.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+#include "gui_test_support.h"
+
+namespace {
+
+constexpr int kHostLeft = 40;
+constexpr int kHostTop = 220;  // room above for upward drags
+constexpr int kMaxIdleRounds = 400;
+
+// Window tests of parallel test processes share the server's one pointer and
+// the same spot on its screen: they take turns through a lock file.
+class ScreenTurn {
+public:
+    ScreenTurn() {
+        std::string name = std::getenv("DISPLAY");
+        for (char& c : name)
+            if (c == '/' || c == ':') c = '_';
+        fd = open(("/tmp/aurivelle-gui-screen" + name + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+        if (fd >= 0) flock(fd, LOCK_EX);
+    }
+    ~ScreenTurn() {
+        if (fd >= 0) close(fd);  // releases the lock
+    }
+    ScreenTurn(const ScreenTurn&) = delete;
+    ScreenTurn& operator=(const ScreenTurn&) = delete;
+
+private:
+    int fd = -1;
+};
+
+class Host {
+public:
+    Host(int width, int height) {
+        // The test server may turn a connection away for a moment.
+        for (int attempt = 0; attempt < 10 && !display; attempt++) {
+            if (attempt) usleep(10000);
+            display = XOpenDisplay(nullptr);
+        }
+        if (!display) return;
+        const int screen = DefaultScreen(display);
+        parent = XCreateSimpleWindow(display, RootWindow(display, screen), kHostLeft, kHostTop, unsigned(width),
+                                     unsigned(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
+        XSelectInput(display, parent, StructureNotifyMask);
+        XMapWindow(display, parent);
+        XEvent event;
+        do XNextEvent(display, &event);
+        while (event.type != MapNotify);
+    }
+    ~Host() {
+        if (!display) return;
+        if (parent) XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+    bool ok() const { return display != nullptr; }
+    void* windowId() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+    void destroyWindow() {
+        XDestroyWindow(display, parent);
+        XSync(display, False);
+        parent = 0;
+    }
+
+    std::vector<Window> children() {
+        Window root = 0, up = 0, *list = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display, parent, &root, &up, &list, &count)) {
+            result.assign(list, list + count);
+            if (list) XFree(list);
+        }
+        return result;
+    }
+
+    // The pointer to (x, y) of the given window.
+    void moveTo(Window window, int x, int y) {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+    }
+    void button(unsigned int button, bool down) {
+        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    void key(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+    }
+    // A pointer event sent to the window itself, past the shared pointer.
+    void send(Window window, int type, int x, int y, unsigned int button, unsigned int state) {
+        XEvent event{};
+        event.type = type;
+        if (type == MotionNotify) {
+            event.xmotion = XMotionEvent{MotionNotify, 0, True, display, window, DefaultRootWindow(display), None,
+                                         CurrentTime, x, y, x, y, state, NotifyNormal, True};
+        } else {
+            event.xbutton = XButtonEvent{type, 0, True, display, window, DefaultRootWindow(display), None,
+                                         CurrentTime, x, y, x, y, state, button, True};
+        }
+        const long mask = type == MotionNotify ? PointerMotionMask
+                          : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+        XSendEvent(display, window, False, mask, &event);
+        XSync(display, False);
+    }
+    CColor pixel(Window window, int x, int y) {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return kTransparentCColor;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return MakeCColor(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+    }
+
+    ScreenTurn turn;
+    Display* display = nullptr;
+    Window parent = 0;
+};
+
+// Idles the frame, as a host's timer would, until `done` holds.
+bool idleUntil(CFrame& frame, const std::function<bool()>& done) {
+    for (int i = 0; i < kMaxIdleRounds; i++) {
+        frame.idle();
+        if (done()) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) count++;
+        closedir(dir);
+    }
+    return count;
+}
+
+// An 11-frame strip: frames 0-5 red, 6-10 blue.
+CBitmap* redBlueStrip() {
+    std::vector<CColor> colors;
+    for (int i = 0; i < 11; i++) colors.push_back(i < 6 ? kRedCColor : kBlueCColor);
+    return makeStrip(40, 40, 11, colors);
+}
+
+struct ProbeView : CView {
+    std::vector<long> downs;
+    explicit ProbeView(const CRect& r) : CView(r) {}
+    CMouseEventResult onMouseDown(CPoint&, const long& buttons) override {
+        downs.push_back(buttons);
+        return kMouseEventHandled;
+    }
+};
+
+#define REQUIRE_DISPLAY()                                              \
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";       \
+    Host host(200, 120);                                               \
+    if (!host.ok()) GTEST_SKIP() << "cannot open the X display"
+
+} // namespace
+
+TEST(X11Window, FrameShowsItsImageInAChildOfTheHostWindow) {
+    REQUIRE_DISPLAY();
+    CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    ASSERT_TRUE(frame.isWindowOpen());
+    frame.setBackgroundColor(MakeCColor(201, 201, 255));
+    const Window child = frame.getWindowId();
+    const auto children = host.children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0], child);
+    EXPECT_TRUE(idleUntil(frame, [&] { return host.pixel(child, 150, 100) == MakeCColor(201, 201, 255); }));
+}
+
+TEST(X11Window, PointerDragTurnsAKnobAndTheWindowShowsIt) {
+    REQUIRE_DISPLAY();
+    CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    frame.setKnobMode(kLinearMode);
+    RecordingListener listener;
+    CBitmap* strip = redBlueStrip();
+    auto* knob = new CAnimKnob(CRect(20, 40, 60, 80), &listener, 11, 11, 40, strip);
+    strip->forget();
+    frame.addView(knob);
+    const Window child = frame.getWindowId();
+    ASSERT_TRUE(idleUntil(frame, [&] { return host.pixel(child, 40, 60) == kRedCColor; }));
+
+    host.moveTo(child, 40, 60);
+    host.button(1, true);
+    for (int dy = 10; dy <= 150; dy += 10) host.moveTo(child, 40, 60 - dy);  // 150 px up: 0.75
+    host.button(1, false);
+    ASSERT_TRUE(idleUntil(frame, [&] { return host.pixel(child, 40, 60) == kBlueCColor; }));
+    EXPECT_NEAR(knob->getValue(), 0.75f, 1e-5f);
+    ASSERT_FALSE(listener.changes.empty());
+    EXPECT_EQ(listener.changes.back().tag, 11);
+    EXPECT_NEAR(listener.lastValue(), 0.75f, 1e-5f);
+}
+
+TEST(X11Window, RightButtonArrivesAsEightAndTheWheelTurnsAKnob) {
+    REQUIRE_DISPLAY();
+    CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    auto* probe = new ProbeView(CRect(0, 0, 100, 120));
+    auto* knob = new CKnob(CRect(120, 20, 180, 80), nullptr, 0, nullptr, nullptr);
+    knob->setValue(0.5f);
+    frame.addView(probe);
+    frame.addView(knob);
+    const Window child = frame.getWindowId();
+    idleUntil(frame, [] { return true; });
+
+    host.moveTo(child, 50, 50);
+    host.button(3, true);
+    host.button(3, false);
+    ASSERT_TRUE(idleUntil(frame, [&] { return !probe->downs.empty(); }));
+    EXPECT_EQ(probe->downs[0], long(kRButton));
+
+    host.moveTo(child, 150, 50);
+    host.button(4, true);
+    host.button(4, false);
+    ASSERT_TRUE(idleUntil(frame, [&] { return knob->getValue() > 0.55f; }));
+    EXPECT_NEAR(knob->getValue(), 0.6f, 1e-6f);
+}
+
+TEST(X11Window, TypedKeysReachTheTextBeingEdited) {
+    REQUIRE_DISPLAY();
+    CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    RecordingListener listener;
+    auto* edit = new CTextEdit(CRect(10, 10, 190, 34), &listener, -1, "");
+    frame.addView(edit);
+    const Window child = frame.getWindowId();
+    idleUntil(frame, [] { return true; });
+
+    host.moveTo(child, 50, 20);
+    host.button(1, true);
+    host.button(1, false);
+    ASSERT_TRUE(idleUntil(frame, [&] { return edit->isEditing(); }));
+    for (KeySym sym : {XK_a, XK_b, XK_BackSpace, XK_c, XK_Return}) host.key(sym);
+    ASSERT_TRUE(idleUntil(frame, [&] { return !listener.changes.empty(); }));
+    char text[256];
+    edit->getText(text);
+    EXPECT_STREQ(text, "ac");
+}
+
+TEST(X11Window, OptionMenuListRunsOnTheWindowsEvents) {
+    REQUIRE_DISPLAY();
+    CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    RecordingListener listener;
+    auto* menu = new COptionMenu(CRect(10, 10, 110, 26), &listener, 2);
+    for (const char* entry : {"one", "two", "three"}) menu->addEntry(entry);
+    frame.addView(menu);
+    const Window child = frame.getWindowId();
+    idleUntil(frame, [] { return true; });
+
+    // Where the list will put entry 2, found by opening it offscreen once.
+    CRect third;
+    {
+        CFrame probe(CRect(0, 0, 200, 120), nullptr, nullptr);
+        probe.addView(new COptionMenu(*menu));
+        probe.setModalDriver([&third](CFrame& f) {
+            f.getPopupEntryRect(2, third);
+            return false;
+        });
+        static_cast<COptionMenu*>(probe.getView(0))->popup();
+    }
+    ASSERT_FALSE(third.isEmpty());
+    // Everything is queued before the idle that opens the list; the list
+    // then takes the rest from the window while it is open. The events go
+    // straight to the window, so nothing else can take them and leave the
+    // list waiting.
+    host.send(child, ButtonPress, 40, 18, Button1, 0);
+    host.send(child, ButtonRelease, 40, 18, Button1, Button1Mask);
+    host.send(child, MotionNotify, third.left + 5, third.top + 4, 0, 0);
+    host.send(child, ButtonPress, third.left + 5, third.top + 4, Button1, 0);
+    host.send(child, ButtonRelease, third.left + 5, third.top + 4, Button1, Button1Mask);
+    ASSERT_TRUE(idleUntil(frame, [&] { return !listener.changes.empty(); }));
+    EXPECT_EQ(menu->getLastResult(), 2);
+    EXPECT_FALSE(frame.isPopupOpen());
+}
+
+TEST(X11Window, OpeningAndClosingManyTimesLeavesNothingBehind) {
+    REQUIRE_DISPLAY();
+    const int descriptors = openDescriptors();
+    for (int round = 0; round < 25; round++) {
+        auto* frame = new CFrame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+        ASSERT_TRUE(frame->isWindowOpen());
+        CBitmap* strip = redBlueStrip();
+        frame->addView(new CAnimKnob(CRect(20, 40, 60, 80), nullptr, 0, 11, 40, strip));
+        strip->forget();
+        frame->idle();
+        delete frame;
+        EXPECT_TRUE(host.children().empty()) << round;
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST(X11Window, HostWindowGoingFirstDoesNotTakeTheFrameDown) {
+    REQUIRE_DISPLAY();
+    auto* frame = new CFrame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    ASSERT_TRUE(frame->isWindowOpen());
+    host.destroyWindow();
+    EXPECT_TRUE(idleUntil(*frame, [&] { return !frame->isWindowOpen(); }));
+    frame->setDirty();
+    frame->idle();
+    delete frame;
+}
+
+TEST(X11Window, UnusableParentWindowGivesAFrameWithoutWindow) {
+    REQUIRE_DISPLAY();
+    CFrame frame(CRect(0, 0, 50, 50), reinterpret_cast<void*>(uintptr_t(0x3fffff0)), nullptr);
+    EXPECT_FALSE(frame.isWindowOpen());
+    frame.idle();  // still draws offscreen
+    EXPECT_EQ(fromArgb(frame.getPixel(1, 1)), kBlackCColor);
+}
