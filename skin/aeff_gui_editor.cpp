@@ -1,0 +1,113 @@
+#include "skin/aeff_gui_editor.h"
+
+#include "platform/gui/keys.h"
+
+#include <chrono>
+
+// Shared by every editor of the process, as the host sets it once.
+int32_t AEffGUIEditor::knobMode = kCircularMode;
+
+AEffGUIEditor::AEffGUIEditor(vst::AudioEffect* effect) : vst::AEffEditor(effect) {
+    lastTicks = ticks();
+}
+
+AEffGUIEditor::~AEffGUIEditor() { AEffGUIEditor::close(); }
+
+uint32_t AEffGUIEditor::ticks() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+bool AEffGUIEditor::getRect(vst::ERect** r) {
+    if (!r) return false;
+    *r = &rect;
+    return true;
+}
+
+bool AEffGUIEditor::open(void* parentWindow) {
+    systemWindow = parentWindow;
+    return true;
+}
+
+void AEffGUIEditor::close() {
+    delete frame;
+    frame = nullptr;
+    for (CView* view : retiredViews) view->forget();
+    retiredViews.clear();
+    systemWindow = nullptr;
+}
+
+void AEffGUIEditor::idle() { idleFrame(); }
+
+void AEffGUIEditor::idleFrame() {
+    if (!frame || inIdleStuff) return;
+    inIdleStuff = true;
+    frame->idle();
+    inIdleStuff = false;
+}
+
+void AEffGUIEditor::doIdleStuff() {
+    lastTicks = ticks();
+    idle();
+}
+
+void AEffGUIEditor::setEditorSize(int width, int height) {
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<int16_t>(height);
+    rect.right = static_cast<int16_t>(width);
+}
+
+namespace {
+
+VstKeyCode keyCode(int32_t character, int32_t virtualKey, int32_t modifiers) {
+    VstKeyCode code;
+    code.character = character;
+    code.virt = static_cast<uint8_t>(virtualKey);
+    code.modifier = static_cast<uint8_t>(modifiers);
+    return code;
+}
+
+} // namespace
+
+bool AEffGUIEditor::onKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers) {
+    if (!frame) return false;
+    VstKeyCode code = keyCode(character, virtualKey, modifiers);
+    return frame->onKeyDown(code) == 1;
+}
+
+bool AEffGUIEditor::onKeyUp(int32_t character, int32_t virtualKey, int32_t modifiers) {
+    if (!frame) return false;
+    VstKeyCode code = keyCode(character, virtualKey, modifiers);
+    return frame->onKeyUp(code) == 1;
+}
+
+bool AEffGUIEditor::onWheel(float distance) {
+    if (!frame) return false;
+    CPoint where;
+    frame->getCurrentMouseLocation(where);
+    return frame->onWheel(where, distance, frame->getCurrentMouseButtons());
+}
+
+bool AEffGUIEditor::setKnobMode(int32_t mode) {
+    if (mode < kCircularMode || mode > kLinearMode) return false;
+    knobMode = mode;
+    return true;
+}
+
+int AEffGUIEditor::getKnobMode() const { return knobMode; }
+
+void AEffGUIEditor::beginEdit(long index) {
+    // Only parameters are the host's business; other tags are the editor's own.
+    if (!effect || index < 0 || index >= effect->getAeffect()->numParams) return;
+    effect->hostCall(vst::audioMasterBeginEdit, static_cast<int32_t>(index));
+}
+
+void AEffGUIEditor::endEdit(long index) {
+    if (!effect || index < 0 || index >= effect->getAeffect()->numParams) return;
+    effect->hostCall(vst::audioMasterEndEdit, static_cast<int32_t>(index));
+}
+
+void AEffGUIEditor::retireView(CView* view) {
+    if (view) retiredViews.push_back(view);
+}

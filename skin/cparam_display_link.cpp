@@ -1,0 +1,22 @@
+#include "skin/cparam_display_link.h"
+
+#include <cstring>
+
+namespace {
+constexpr int kDisplayBufferSize = 256;
+}
+
+CParamDisplayLink::CParamDisplayLink(const CRect& rect, CBitmap* background, const long style,
+                                     vst::AudioEffect* effect, int32_t linkedParameter)
+    : CParamDisplay(rect, background, style), effect(effect), linkedParameter(linkedParameter) {}
+
+void CParamDisplayLink::draw(CDrawContext* context) {
+    char display[kDisplayBufferSize] = {};
+    if (effect) effect->getParameterDisplay(linkedParameter, display);
+    display[kDisplayBufferSize - 1] = '\0';
+    drawText(context, display);
+}
+
+bool CParamDisplayLink::isTypeOf(const char* name) const {
+    return (name && std::strcmp(name, "CParamDisplayLink") == 0) || CParamDisplay::isTypeOf(name);
+}
