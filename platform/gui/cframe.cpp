@@ -74,6 +74,7 @@ void CFrame::addInvalid(const CRect& rect) {
     CRect r(rect);
     r.bound(size);
     if (r.isEmpty()) return;
+    os::LockGuard guard(invalidLock);
     for (CRect& known : invalidRects) {
         if (known.rectOverlap(r)) {
             known.unite(r);
@@ -98,17 +99,19 @@ void CFrame::setDirty(const bool val) {
 
 void CFrame::update() {
     if (CView::isDirty()) {
-        invalidRects.clear();
-        addInvalid(size);
         CView::setDirty(false);
+        addInvalid(size);
     }
     for (CView* view : views)
         if (view->isDirty()) addInvalid(view->getViewSize());
-    if (invalidRects.empty()) return;
+    std::vector<CRect> areas;
+    {
+        os::LockGuard guard(invalidLock);
+        areas.swap(invalidRects);
+    }
+    if (areas.empty()) return;
 
     // Areas that now overlap are drawn once.
-    std::vector<CRect> areas;
-    areas.swap(invalidRects);
     for (size_t i = 0; i < areas.size(); i++)
         for (size_t j = i + 1; j < areas.size(); j++)
             if (areas[i].rectOverlap(areas[j])) {
@@ -267,6 +270,7 @@ void CFrame::setFocusView(CView* view) {
     if (old) {
         old->looseFocus();
         old->setDirty(true);
+        if (window && dynamic_cast<CTextEdit*>(old)) window->releaseKeyboardFocus();
     }
     // looseFocus may have moved the focus again.
     if (view && focusView == view) {

@@ -136,6 +136,7 @@ private:
     std::vector<CView*> views;
     mutable os::RecursiveLock viewsLock;  // other threads read the list, the UI thread changes it
     std::vector<CRect> invalidRects;
+    mutable os::RecursiveLock invalidLock;  // views may be invalidated from any thread
     CView* focusView = nullptr;
     CView* modalView = nullptr;
     CView* mouseDownView = nullptr;

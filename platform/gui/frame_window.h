@@ -20,8 +20,10 @@ public:
     // Copies that part of the image to the window.
     virtual void show(const CDrawContext& image, const CRect& area) = 0;
     virtual void resize(CCoord width, CCoord height) = 0;
-    // Keys go to this window (while a text is edited).
+    // Keys go to this window while a text is edited, and back to where they
+    // went before when the editing ends.
     virtual void takeKeyboardFocus() = 0;
+    virtual void releaseKeyboardFocus() = 0;
     virtual bool isAlive() const = 0;
     virtual unsigned long getWindowId() const = 0;
 };

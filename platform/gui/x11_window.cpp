@@ -217,7 +217,21 @@ public:
     void takeKeyboardFocus() override {
         if (!alive) return;
         ErrorTrap trap(display);
+        int revert = 0;
+        XGetInputFocus(display, &focusBefore, &revert);
+        if (focusBefore == window) return;
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        focusTaken = true;
+    }
+
+    void releaseKeyboardFocus() override {
+        if (!alive || !focusTaken) return;
+        focusTaken = false;
+        ErrorTrap trap(display);
+        Window current = 0;
+        int revert = 0;
+        XGetInputFocus(display, &current, &revert);
+        if (current == window) XSetInputFocus(display, focusBefore, RevertToParent, CurrentTime);
     }
 
     bool isAlive() const override { return alive; }
@@ -334,6 +348,8 @@ private:
     GC gc = nullptr;
     bool direct = false;
     bool alive = true;
+    bool focusTaken = false;
+    Window focusBefore = 0;
     Time lastClickTime = 0;
     unsigned int lastClickButton = 0;
     CPoint lastClick;

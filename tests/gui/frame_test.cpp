@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "gui_test_support.h"
 
 namespace {
@@ -190,4 +193,35 @@ TEST(Frame, CopiesOfControlsKeepTheirSettingsButNoFrame) {
     EXPECT_EQ(copiedKnob->getViewSize(), CRect(1, 2, 30, 31));
     EXPECT_EQ(copiedKnob->getFrame(), nullptr);
     copy->forget();
+}
+
+TEST(Frame, ValuesAndDirtyMarksMayComeFromAnotherThreadWhileTheFrameDraws) {
+    CFrame frame(CRect(0, 0, 60, 20), nullptr, nullptr);
+    CBitmap* strip = makeStrip(20, 20, 11, {kRedCColor, kBlueCColor});
+    auto* knob = new CAnimKnob(CRect(0, 0, 20, 20), nullptr, 0, 11, 20, strip);
+    auto* display = new CParamDisplay(CRect(20, 0, 60, 20));
+    strip->forget();
+    frame.addView(knob);
+    frame.addView(display);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        // As a parameter change from the host's automation would.
+        for (int i = 0; i < 2000; i++) {
+            const float v = float(i % 11) / 10.0f;
+            for (long index = 0; index < frame.getNbViews(); index++) {
+                auto* control = dynamic_cast<CControl*>(frame.getView(index));
+                control->setValue(v);
+                control->setDirty();
+            }
+            if (i % 100 == 0) knob->invalid();
+        }
+        done = true;
+    });
+    while (!done) frame.idle();
+    host.join();
+    frame.idle();
+    EXPECT_FALSE(knob->isDirty());
+    // The last value, 1999 % 11 / 10 = 0.8, shows frame 8 (red, as every even one).
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.8f);
+    EXPECT_EQ(fromArgb(frame.getPixel(10, 10)), kRedCColor);
 }
