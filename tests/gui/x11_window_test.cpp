@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "gui_test_support.h"
 
@@ -168,15 +169,20 @@ struct ProbeView : CView {
     }
 };
 
-#define REQUIRE_DISPLAY()                                              \
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";       \
-    Host host(200, 120);                                               \
-    if (!host.ok()) GTEST_SKIP() << "cannot open the X display"
+// Every test plays the host with a window of 200 x 120.
+struct X11Window : ::testing::Test {
+    std::unique_ptr<Host> hostWindow;
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        hostWindow = std::make_unique<Host>(200, 120);
+        if (!hostWindow->ok()) GTEST_SKIP() << "cannot open the X display";
+    }
+};
 
 } // namespace
 
-TEST(X11Window, FrameShowsItsImageInAChildOfTheHostWindow) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, FrameShowsItsImageInAChildOfTheHostWindow) {
+    Host& host = *hostWindow;
     CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
     ASSERT_TRUE(frame.isWindowOpen());
     frame.setBackgroundColor(MakeCColor(201, 201, 255));
@@ -187,8 +193,8 @@ TEST(X11Window, FrameShowsItsImageInAChildOfTheHostWindow) {
     EXPECT_TRUE(idleUntil(frame, [&] { return host.pixel(child, 150, 100) == MakeCColor(201, 201, 255); }));
 }
 
-TEST(X11Window, PointerDragTurnsAKnobAndTheWindowShowsIt) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, PointerDragTurnsAKnobAndTheWindowShowsIt) {
+    Host& host = *hostWindow;
     CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
     frame.setKnobMode(kLinearMode);
     RecordingListener listener;
@@ -210,8 +216,8 @@ TEST(X11Window, PointerDragTurnsAKnobAndTheWindowShowsIt) {
     EXPECT_NEAR(listener.lastValue(), 0.75f, 1e-5f);
 }
 
-TEST(X11Window, RightButtonArrivesAsEightAndTheWheelTurnsAKnob) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, RightButtonArrivesAsEightAndTheWheelTurnsAKnob) {
+    Host& host = *hostWindow;
     CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
     auto* probe = new ProbeView(CRect(0, 0, 100, 120));
     auto* knob = new CKnob(CRect(120, 20, 180, 80), nullptr, 0, nullptr, nullptr);
@@ -234,8 +240,8 @@ TEST(X11Window, RightButtonArrivesAsEightAndTheWheelTurnsAKnob) {
     EXPECT_NEAR(knob->getValue(), 0.6f, 1e-6f);
 }
 
-TEST(X11Window, TypedKeysReachTheTextBeingEdited) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, TypedKeysReachTheTextBeingEdited) {
+    Host& host = *hostWindow;
     CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
     RecordingListener listener;
     auto* edit = new CTextEdit(CRect(10, 10, 190, 34), &listener, -1, "");
@@ -254,8 +260,8 @@ TEST(X11Window, TypedKeysReachTheTextBeingEdited) {
     EXPECT_STREQ(text, "ac");
 }
 
-TEST(X11Window, OptionMenuListRunsOnTheWindowsEvents) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, OptionMenuListRunsOnTheWindowsEvents) {
+    Host& host = *hostWindow;
     CFrame frame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
     RecordingListener listener;
     auto* menu = new COptionMenu(CRect(10, 10, 110, 26), &listener, 2);
@@ -290,8 +296,8 @@ TEST(X11Window, OptionMenuListRunsOnTheWindowsEvents) {
     EXPECT_FALSE(frame.isPopupOpen());
 }
 
-TEST(X11Window, OpeningAndClosingManyTimesLeavesNothingBehind) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, OpeningAndClosingManyTimesLeavesNothingBehind) {
+    Host& host = *hostWindow;
     const int descriptors = openDescriptors();
     for (int round = 0; round < 25; round++) {
         auto* frame = new CFrame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
@@ -306,8 +312,8 @@ TEST(X11Window, OpeningAndClosingManyTimesLeavesNothingBehind) {
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
-TEST(X11Window, HostWindowGoingFirstDoesNotTakeTheFrameDown) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, HostWindowGoingFirstDoesNotTakeTheFrameDown) {
+    Host& host = *hostWindow;
     auto* frame = new CFrame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
     ASSERT_TRUE(frame->isWindowOpen());
     host.destroyWindow();
@@ -317,8 +323,7 @@ TEST(X11Window, HostWindowGoingFirstDoesNotTakeTheFrameDown) {
     delete frame;
 }
 
-TEST(X11Window, UnusableParentWindowGivesAFrameWithoutWindow) {
-    REQUIRE_DISPLAY();
+TEST_F(X11Window, UnusableParentWindowGivesAFrameWithoutWindow) {
     CFrame frame(CRect(0, 0, 50, 50), reinterpret_cast<void*>(uintptr_t(0x3fffff0)), nullptr);
     EXPECT_FALSE(frame.isWindowOpen());
     frame.idle();  // still draws offscreen
