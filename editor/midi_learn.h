@@ -3,6 +3,7 @@
 // the control; a right click opens the learn menu, which arms MIDI learn for
 // the parameter or forgets the controller bound to it.
 #include "platform/gui/ccontrol.h"
+#include "skin/xml_gui_editor.h"
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ class AudioEffect;
 }
 
 // Overlay tags: the base plus the parameter index.
-constexpr long kLearnTagBase = 1048576;
+constexpr long kLearnTagBase = kOverlayTagBit;
 
 constexpr float kLearnArm = 1.0f;
 constexpr float kLearnForget = -1.0f;

@@ -1,0 +1,127 @@
+// Learning on the dispatcher's side: the editor's armed parameter, the
+// controller message that binds it, and the map file written afterwards.
+#include "editor_fixture.h"
+#include "editor/midi_learn.h"
+#include "plugin/data_folder.h"
+
+#include <cstring>
+
+namespace {
+
+// The overlay's report of a menu choice, as the listener hears it.
+void reportOverlay(myEditor& editor, long parameter, float value) {
+    CMidiLearn overlay(CRect(0, 0, 10, 10), &editor, kLearnTagBase + parameter, nullptr, nullptr);
+    overlay.setValue(value);
+    editor.valueChanged(&overlay);
+}
+
+std::vector<uint8_t> mapFile() {
+    std::string folder;
+    std::vector<uint8_t> bytes;
+    if (resolveDataFolder(folder)) os::readFile(folder + kControllerMapFileName, bytes);
+    return bytes;
+}
+
+int32_t entryOf(const std::vector<uint8_t>& bytes, int parameter) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes.data() + 4 * parameter, 4);
+    return v;
+}
+
+} // namespace
+
+TEST_F(EditorTest, FactoryGivesOneEditorWithItsNotificationSide) {
+    EditorParts parts = createInstrumentEditor(nullptr);
+    ASSERT_NE(parts.editor, nullptr);
+    EXPECT_EQ(static_cast<EditorLink*>(dynamic_cast<myEditor*>(parts.editor)), parts.link);
+    delete parts.editor;
+}
+
+TEST_F(EditorTest, OnlyAControlChangeCompletesAnArmedLearn) {
+    myEditor& e = make();
+    reportOverlay(e, 26, kLearnArm);
+    EXPECT_EQ(e.getLearnTarget(), 26);
+    struct Case {
+        uint8_t message[3];
+        int32_t bound;
+    } ignored[] = {
+        {{0x90, 60, 100}, kUnbound}, {{0x80, 60, 0}, kUnbound}, {{0xE0, 0, 64}, kUnbound},
+        {{0xC0, 3, 0}, kUnbound},    {{0xA0, 60, 9}, kUnbound}, {{0xD0, 9, 0}, kUnbound},
+    };
+    for (auto& c : ignored) {
+        e.completeLearn(c.message);
+        EXPECT_EQ(controllerMap[26].load(), c.bound) << int(c.message[0]);
+        EXPECT_EQ(e.getLearnTarget(), 26);
+    }
+    const uint8_t control[3] = {0xB5, 21, 127};  // channel 6
+    e.completeLearn(control);
+    EXPECT_EQ(controllerMap[26].load(), 21);
+    EXPECT_EQ(e.getLearnTarget(), kNoLearnTarget);
+    const uint8_t another[3] = {0xB0, 30, 1};
+    e.completeLearn(another);
+    EXPECT_EQ(controllerMap[26].load(), 21);  // disarmed: nothing more is bound
+}
+
+TEST_F(EditorTest, ArmingAnotherParameterReplacesTheArmedOne) {
+    myEditor& e = make();
+    reportOverlay(e, 3, kLearnArm);
+    reportOverlay(e, 7, kLearnArm);
+    const uint8_t control[3] = {0xB0, 74, 0};
+    e.completeLearn(control);
+    EXPECT_EQ(controllerMap[3].load(), kUnbound);
+    EXPECT_EQ(controllerMap[7].load(), 74);
+}
+
+TEST_F(EditorTest, TheMessageThatBindsAlsoDrivesTheParameter) {
+    make();
+    synth->setParameter(26, 0.25f);
+    reportOverlay(*editor, 26, kLearnArm);
+    play(0x90, 60, 100);
+    EXPECT_EQ(controllerMap[26].load(), kUnbound);
+    EXPECT_FLOAT_EQ(synth->getParameter(26), 0.25f);
+    play(0xB3, 20, 127);
+    EXPECT_EQ(controllerMap[26].load(), 20);
+    EXPECT_FLOAT_EQ(synth->getParameter(26), 1.0f);
+    play(0xB0, 20, 0);
+    EXPECT_FLOAT_EQ(synth->getParameter(26), 0.0f);
+    EXPECT_TRUE(host.automated.empty());  // controllers are not host automation
+}
+
+TEST_F(EditorTest, LearnedAndForgottenBindingsReachTheMapFileAtTheNextIdle) {
+    make();
+    reportOverlay(*editor, 5, kLearnArm);
+    play(0xB0, 21, 64);
+    EXPECT_TRUE(mapFile().empty());  // never written from the audio thread
+    editor->idle();
+    std::vector<uint8_t> bytes = mapFile();
+    ASSERT_EQ(bytes.size(), kControllerMapFileSize);
+    EXPECT_EQ(entryOf(bytes, 5), 21);
+    EXPECT_EQ(entryOf(bytes, 6), kUnbound);
+
+    controllerMap[5] = kUnbound;  // the overlay's forget writes the map ...
+    reportOverlay(*editor, 5, kLearnForget);  // ... and tells the editor
+    editor->idle();
+    bytes = mapFile();
+    ASSERT_EQ(bytes.size(), kControllerMapFileSize);
+    EXPECT_EQ(entryOf(bytes, 5), kUnbound);
+}
+
+TEST_F(EditorTest, OverlayReportsChangeNoParameter) {
+    make();
+    const float before = synth->getParameter(2);
+    reportOverlay(*editor, 2, kLearnArm);
+    reportOverlay(*editor, 2, kLearnForget);
+    EXPECT_EQ(synth->getParameter(2), before);
+    EXPECT_TRUE(host.automated.empty());
+}
+
+TEST_F(EditorTest, MissingBankIsShownAtEveryOpeningEvenWithoutSkin) {
+    make();
+    ASSERT_TRUE(defaultBankMissing.load());  // the module folder has no default.fxb
+    for (int round = 0; round < 2; round++) {
+        messages.clear();
+        ASSERT_TRUE(open());
+        EXPECT_EQ(messages, (std::vector<std::string>{"Missing Bank: Missing Bank"})) << round;
+        editor->close();
+    }
+}
