@@ -55,3 +55,21 @@ std::string matchedFontFamily(const char* name) {
     FcPatternDestroy(pattern);
     return family;
 }
+
+// fontconfig keeps the pointers inside its patterns and configuration as
+// offsets, which the leak checker of address-sanitizer builds cannot follow:
+// what it allocates looks lost while it is still in use. Weak, so that a
+// program with suppressions of its own keeps them.
+#if defined(__SANITIZE_ADDRESS__)
+#define AURIVELLE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AURIVELLE_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef AURIVELLE_LEAK_CHECKED
+extern "C" __attribute__((weak, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
