@@ -1,0 +1,209 @@
+// The instrument's editor in a real window, through the built bundle and
+// the host library, as a Linux host runs it.
+#include "platform/gui/cdrawcontext.h"
+#include "platform/os/files.h"
+#include "tools/host/plugin_host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "window_host.h"
+
+namespace {
+
+constexpr int kEditorWidth = 300;
+constexpr int kEditorHeight = 200;
+constexpr Pixel kBackground{40, 40, 48};
+constexpr int kIdleRounds = 2000;  // 5 ms apart: ten seconds at most
+constexpr int32_t kDragParameter = 7;
+constexpr int32_t kLearnParameter = 12;
+// Knob centres in the editor.
+constexpr int kDragKnobX = 60, kDragKnobY = 80;
+constexpr int kLearnKnobX = 200, kLearnKnobY = 80;
+
+const char* kSkin =
+    "<GUI>\n"
+    "<background filename=\"back.png\"/>\n"
+    "<knob x=\"40\" y=\"60\" w=\"40\" h=\"40\" id=\"7\"/>\n"
+    "<knob x=\"180\" y=\"60\" w=\"40\" h=\"40\" id=\"12\"/>\n"
+    "</GUI>\n";
+
+std::string bundleFolder() {
+    const char* bundle = std::getenv("AURIVELLE_BUNDLE");
+    return bundle ? bundle : AURIVELLE_BUNDLE_DEFAULT;
+}
+
+// A private copy of the module and the shipped bank, with the test's own
+// skin beside them and private user folders.
+class EditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        char pattern[] = "/tmp/aurivelle-window-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        root = made;
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        const std::string module = root + "/module/";
+        ASSERT_TRUE(os::makeFolders(module + "skin"));
+        ASSERT_EQ(std::system(("cp '" + bundleFolder() + "/Aurivelle.so' '" + bundleFolder() + "/default.fxb' '" +
+                               module + "'")
+                                  .c_str()),
+                  0);
+        CDrawContext back(kEditorWidth, kEditorHeight);
+        back.setFillColor(CColor{kBackground.red, kBackground.green, kBackground.blue, 255});
+        back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
+        ASSERT_TRUE(back.writePng(module + "skin/back.png"));
+        ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", kSkin, std::strlen(kSkin)));
+
+        std::string error;
+        plugin = host::PluginHost::load(module + "Aurivelle.so", error);
+        ASSERT_TRUE(plugin) << error;
+        if (!(plugin->effect()->flags & vst::effFlagsHasEditor)) GTEST_SKIP() << "the bundle's plug-in has no editor yet";
+        plugin->start();
+        windows = std::make_unique<WindowHost>(kEditorWidth, kEditorHeight);
+        if (!windows->ok()) GTEST_SKIP() << "cannot open the X display";
+    }
+    void TearDown() override {
+        if (plugin && opened) plugin->dispatch(vst::effEditClose);
+        plugin.reset();
+        windows.reset();
+        if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    Window openEditor() {
+        opened = plugin->dispatch(vst::effEditOpen, 0, 0, windows->windowId()) == 1;
+        EXPECT_TRUE(opened);
+        const auto children = windows->children();
+        EXPECT_EQ(children.size(), 1u);
+        return children.empty() ? 0 : children[0];
+    }
+    void closeEditor() {
+        plugin->dispatch(vst::effEditClose);
+        opened = false;
+    }
+    bool idleUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < kIdleRounds; i++) {
+            plugin->dispatch(vst::effEditIdle);
+            if (done()) return true;
+            usleep(5000);
+        }
+        return false;
+    }
+    void sendController(uint8_t controller, uint8_t value) {
+        host::EventList list;
+        list.addMidi(0, 0xB0, controller, value);
+        plugin->processEvents(list.events());
+        float left[64], right[64];
+        float* outputs[2] = {left, right};
+        plugin->processReplacing(outputs, 64);
+    }
+
+    std::string root;
+    std::unique_ptr<host::PluginHost> plugin;
+    std::unique_ptr<WindowHost> windows;
+    bool opened = false;
+};
+
+} // namespace
+
+TEST_F(EditorWindow, OpensAsAChildOfTheHostWindowSizedByTheSkin) {
+    const Window child = openEditor();  // before any effEditGetRect, as some hosts do
+    ASSERT_NE(child, 0u);
+    vst::ERect* rect = nullptr;
+    ASSERT_EQ(plugin->dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, kEditorWidth);
+    EXPECT_EQ(rect->bottom - rect->top, kEditorHeight);
+    int width = 0, height = 0;
+    ASSERT_TRUE(windows->size(child, width, height));
+    EXPECT_EQ(width, kEditorWidth);
+    EXPECT_EQ(height, kEditorHeight);
+    EXPECT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+}
+
+TEST_F(EditorWindow, PointerDragOnAKnobChangesItsParameterAndTheHostSeesAutomation) {
+    plugin->setParameter(kDragParameter, 0.5f);
+    const Window child = openEditor();
+    ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+    plugin->automateCalls();  // only what the drag brings counts
+
+    windows->moveTo(child, kDragKnobX, kDragKnobY);
+    windows->button(1, true);
+    for (int dy = 10; dy <= 60; dy += 10) windows->moveTo(child, kDragKnobX, kDragKnobY - dy);
+    windows->button(1, false);
+
+    std::vector<host::AutomateCall> calls;
+    ASSERT_TRUE(idleUntil([&] {
+        for (const auto& call : plugin->automateCalls()) calls.push_back(call);
+        return !calls.empty() && plugin->getParameter(kDragParameter) > 0.75f;
+    }));
+    EXPECT_NEAR(plugin->getParameter(kDragParameter), 0.8f, 1e-4f);
+    for (const auto& call : calls) EXPECT_EQ(call.index, kDragParameter);
+    EXPECT_EQ(calls.back().value, plugin->getParameter(kDragParameter));
+}
+
+TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
+    plugin->setParameter(kLearnParameter, 0.25f);
+    const Window child = openEditor();
+    ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+
+    // The menu runs inside an idle call until it is answered, so the host's
+    // user-interface thread idles on its own while the test looks and clicks.
+    std::atomic<bool> stop{false};
+    std::thread userInterface([&] {
+        while (!stop) {
+            plugin->dispatch(vst::effEditIdle);
+            usleep(5000);
+        }
+    });
+    // The list opens just below the pointer; its rows are lighter than the skin.
+    auto listShown = [&] {
+        const Pixel p = windows->pixel(child, kLearnKnobX + 8, kLearnKnobY + 6);
+        return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221};
+    };
+    windows->click(child, kLearnKnobX, kLearnKnobY, 3);
+    bool shown = false;
+    for (int i = 0; i < kIdleRounds && !shown; i++) {
+        shown = listShown();
+        if (!shown) usleep(5000);
+    }
+    if (shown) windows->click(child, kLearnKnobX + 20, kLearnKnobY + 11, 1);  // "MidiLearn"
+    bool closed = false;
+    for (int i = 0; shown && i < kIdleRounds && !closed; i++) {
+        closed = !listShown();
+        if (!closed) usleep(5000);
+    }
+    stop = true;
+    userInterface.join();
+    ASSERT_TRUE(shown) << "no learn menu under the pointer";
+    ASSERT_TRUE(closed);
+
+    sendController(33, 127);
+    EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 1.0f);
+    sendController(33, 0);
+    EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 0.0f);
+}
+
+TEST_F(EditorWindow, ClosingAndReopeningManyTimesLeavesNothingBehind) {
+    int descriptors = 0;
+    for (int round = 0; round < 20; round++) {
+        vst::ERect* rect = nullptr;
+        plugin->dispatch(vst::effEditGetRect, 0, 0, &rect);
+        const Window child = openEditor();
+        ASSERT_NE(child, 0u) << round;
+        plugin->dispatch(vst::effEditIdle);
+        closeEditor();
+        EXPECT_TRUE(windows->children().empty()) << round;
+        // The first round may load fonts and caches for good.
+        if (round == 0) descriptors = openDescriptors();
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
