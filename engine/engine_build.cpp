@@ -44,8 +44,8 @@ void buildVoiceSlot(EngineState& e, int32_t i, double rate) {
     env.sampleRate = rate;
     env.recompute();
 
-    e.voiceOpA[i] = ModuleFMop{};
-    e.voiceOpB[i] = ModuleFMop{};
+    e.voiceOpA[i].resetOperator(44100.0);  // a new operator's defaults
+    e.voiceOpB[i].resetOperator(44100.0);
 
     OnePole& filter = e.onePoleBank[i];
     filter = OnePole{};
@@ -104,12 +104,16 @@ void buildEngine(EngineState& e, double rate) {
     for (int32_t i = 0; i < kVoiceSlots; ++i) {
         e.voiceOpA[i].resetOperator(rate);
         e.voiceOpB[i].resetOperator(rate);
-        for (WaveOsc* osc : {&e.voiceOscA[i], &e.voiceOscB[i]}) {
-            *osc = WaveOsc{};
-            osc->table = e.waveTable;
-            osc->cycleLength = kCycleLength;
-            osc->storedPhase = 0.0;
-            osc->sampleRate = static_cast<float>(rate);
+        for (WaveOscBank* bank : {&e.voiceOscA, &e.voiceOscB}) {
+            WaveOscBank::Slot osc = (*bank)[i];
+            osc.table = e.waveTable;
+            osc.cycleLength = kCycleLength;
+            osc.position = 0.0f;
+            osc.output = 0.0f;
+            osc.storedPhase = 0.0;
+            osc.column = 0;
+            osc.highpassState = 0.0f;
+            osc.sampleRate = static_cast<float>(rate);
         }
     }
     e.bassOpCello.resetOperator(rate);

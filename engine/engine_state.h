@@ -10,8 +10,7 @@
 #include "engine/module_fm_op.h"
 #include "engine/note_list.h"
 #include "engine/one_pole.h"
-#include "engine/voice_filter.h"
-#include "engine/wave_osc.h"
+#include "engine/voice_banks.h"
 #include "platform/os/random15.h"
 
 // Order of sectionLevel.
@@ -48,18 +47,18 @@ struct EngineState {
 
     Envelope voiceEnv[kVoiceSlots];
     NoteList polyNotes;
-    ModuleFMop voiceOpA[kVoiceSlots];   // viola, brass and horn
-    ModuleFMop voiceOpB[kVoiceSlots];   // violin, an octave up
+    OperatorBank voiceOpA;   // viola, brass and horn
+    OperatorBank voiceOpB;   // violin, an octave up
     OnePole onePoleBank[kVoiceSlots];
     ModuleFMop bassOpCello;
     ModuleFMop bassOpContrabass;
     Envelope bassEnv;
     Envelope breathEnv;
     NoteList bassNotes;
-    WaveOsc voiceOscA[kVoiceSlots];
-    WaveOsc voiceOscB[kVoiceSlots];
+    WaveOscBank voiceOscA;
+    WaveOscBank voiceOscB;
     DcBlocker dcBlockers[kVoiceSlots];  // 0: cello, 1: contrabass
-    VoiceFilter voiceFilters[kVoiceSlots];
+    VoiceFilterBank voiceFilters;
 
     // Written by parameter application while the render runs.
     std::atomic<float> sectionLevel[kSectionCount] = {};

@@ -43,6 +43,7 @@ struct Envelope {
     bool idle() const { return stage == kStageIdle; }
 
     float tick() {
+        if (stage == kStageSustain) return level;  // the common case, first
         switch (stage) {
         case kStageAttack:
             level += attackStep;

@@ -23,6 +23,15 @@ inline float polySine(float q) {
     return kShaperGain * w * (a - kShaperRoot1) * (a - kShaperRoot2) * (a + kShaperRoot3);
 }
 
+// The two voice ticks on a previous output; the caller keeps the result as
+// the new output.
+inline float feedbackSine(float phase, float output) {
+    return polySine(phase - kFeedbackSineOffset + kFeedbackSineAmount * output * kInvTwoPi);
+}
+inline float squaredFeedbackSine(float phase, float output) {
+    return polySine(phase - 0.5f + output * output * kInvTwoPi);
+}
+
 struct ModuleFMop {
     float frequency = 0.0f;        // Hz of the square LFO; 0 for voice operators
     float lfoSmoothed = 0.0f;
@@ -34,16 +43,14 @@ struct ModuleFMop {
 
     // Feedback frequency modulation by the previous output.
     float tickFeedbackSine(float phase) {
-        float y = polySine(phase - kFeedbackSineOffset + kFeedbackSineAmount * output * kInvTwoPi);
-        output = y;
-        return y;
+        output = feedbackSine(phase, output);
+        return output;
     }
 
     // Half a cycle inverted; the fed-back square is never negative.
     float tickSquaredFeedback(float phase) {
-        float y = polySine(phase - 0.5f + output * output * kInvTwoPi);
-        output = y;
-        return y;
+        output = squaredFeedbackSine(phase, output);
+        return output;
     }
 
     // A square of `frequency` Hz smoothed by a one-pole; a rounded triangle

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-void VoiceFilter::design(double frequency, double sampleRate, double q, int type) {
+BiquadCoefficients designBiquad(double frequency, double sampleRate, double q, int type) {
     const double omega = 2.0 * M_PI * frequency / sampleRate;
     const double cosOmega = std::cos(omega);
     const double alpha = std::sin(omega) / (2.0 * q);
@@ -15,9 +15,15 @@ void VoiceFilter::design(double frequency, double sampleRate, double q, int type
         n1 = 1.0 - cosOmega;
     }
     const double norm = 1.0 + alpha;
-    b0 = static_cast<float>(n0 / norm);
-    b1 = static_cast<float>(n1 / norm);
-    b2 = static_cast<float>(n0 / norm);
-    a1 = static_cast<float>(-2.0 * cosOmega / norm);
-    a2 = static_cast<float>((1.0 - alpha) / norm);
+    return {static_cast<float>(n0 / norm), static_cast<float>(n1 / norm), static_cast<float>(n0 / norm),
+            static_cast<float>(-2.0 * cosOmega / norm), static_cast<float>((1.0 - alpha) / norm)};
+}
+
+void VoiceFilter::design(double frequency, double sampleRate, double q, int type) {
+    const BiquadCoefficients c = designBiquad(frequency, sampleRate, q, type);
+    b0 = c.b0;
+    b1 = c.b1;
+    b2 = c.b2;
+    a1 = c.a1;
+    a2 = c.a2;
 }

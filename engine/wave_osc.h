@@ -1,6 +1,7 @@
 #pragma once
-// Wavetable oscillator: reads one note column of the cycle table with linear
-// interpolation, through a one-pole high-pass 20 semitones above the note.
+// The wavetable oscillator's steps (WaveOscBank holds the oscillators): it
+// reads one note column of the cycle table with linear interpolation,
+// through a one-pole high-pass 20 semitones above the note.
 #include <array>
 #include <cstdint>
 
@@ -14,53 +15,36 @@ constexpr int32_t kWaveOscNoteFreqSize = kNoteColumns + kWaveOscCutoffOffset;
 // that every column's cutoff entry exists.
 extern const std::array<float, kWaveOscNoteFreqSize> waveOscNoteFreq;
 
-// x reduced by whole cycles into [0, length); the same value as subtracting
-// length until x is below it (each such subtraction is exact).
+// x reduced by whole cycles into [0, length): the same value as subtracting
+// length until x is below it, since every step here is exact. The first
+// guess assumes the usual cycle of 400 rows and is corrected for any other.
 inline double reduceRows(double x, double length) {
     if (x < length) return x;
-    double r = x - static_cast<double>(static_cast<int64_t>(x / length)) * length;
-    if (r < 0.0) r += length;
-    else if (r >= length) r -= length;
+    constexpr double kGuess = 1.0 / kCycleLength;
+    double r = x - static_cast<double>(static_cast<int64_t>(x * kGuess)) * length;
+    while (r < 0.0) r += length;
+    while (r >= length) r -= length;
     return r;
 }
 
-struct WaveOsc {
-    float position = 0.0f;           // read position, in rows
-    const float* table = nullptr;    // kCycleRows x kNoteColumns, row-major
-    float output = 0.0f;
-    uint32_t cycleLength = kCycleLength;
-    double storedPhase = 0.0;        // rows, used by the next tick
-    int32_t column = 0;
-    float sampleRate = 44100.0f;
-    float highpassState = 0.0f;
+// Row i of the two interpolated rows at a position in [0, length]. A phase
+// just below the cycle end rounds to it as a float; row length - 1 with a
+// fraction of 1 then gives row length (equal to row 0) exactly.
+inline int32_t waveRow(float position, int32_t length) {
+    int32_t i = static_cast<int32_t>(position);
+    return i >= length ? length - 1 : i;
+}
 
-    void noteOn(int32_t key) {
-        column = key > kNoteColumns - 1 ? kNoteColumns - 1 : key;
-        storedPhase = 0.0;
-    }
+inline float waveInterpolate(float a, float b, float position, int32_t row) {
+    return a + (b - a) * (position - static_cast<float>(row));
+}
 
-    void clearState() {
-        storedPhase = 0.0;
-        output = 0.0f;
-    }
+inline float waveHighPassCoefficient(float sampleRate, int32_t column) {
+    return kWaveOscTwoPi / sampleRate * waveOscNoteFreq[column + kWaveOscCutoffOffset];
+}
 
-    // The output lags the phase argument by one sample.
-    float tick(double phase) {
-        if (cycleLength == 0) return 0.0f;
-        const double length = static_cast<double>(cycleLength);
-        storedPhase = reduceRows(storedPhase, length);
-        position = static_cast<float>(storedPhase);
-        int32_t i = static_cast<int32_t>(position);
-        // A phase just below the cycle end rounds to it as a float; row
-        // cycleLength (equal to row 0) is then the exact value.
-        if (i >= static_cast<int32_t>(cycleLength)) i = static_cast<int32_t>(cycleLength) - 1;
-        float a = table[i * kNoteColumns + column];
-        float b = table[(i + 1) * kNoteColumns + column];
-        float s = a + (b - a) * (position - static_cast<float>(i));
-        float c = kWaveOscTwoPi / sampleRate * waveOscNoteFreq[column + kWaveOscCutoffOffset];
-        highpassState += c * (s - highpassState);
-        output = s - highpassState;
-        storedPhase = length * phase;
-        return output;
-    }
-};
+// The one-pole high-pass 20 semitones above the note; returns the output.
+inline float waveHighPass(float s, float coefficient, float& state) {
+    state += coefficient * (s - state);
+    return s - state;
+}

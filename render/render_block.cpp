@@ -10,12 +10,6 @@ namespace {
 constexpr std::memory_order kLoad = std::memory_order_relaxed;
 
 constexpr float kDitherScale = 1e-10f;
-constexpr float kVoiceScale = 0.23f;
-constexpr float kParaphonicScale = 2.5f;
-constexpr float kParaphonicFloor = 1e-10f;
-constexpr float kBrassBand = 0.684f;
-constexpr float kHornBand = 0.432f;
-constexpr float kBrassDirect = 0.15f;
 constexpr float kBreathLevel = 0.04f;
 constexpr float kBodyHpThreshold = 0.01f;
 constexpr float kBodyHz = 2100.0f;
@@ -42,94 +36,8 @@ constexpr double kLimiterSkipBelow = 0.8899;
 constexpr double kFollowerRest = 1e-30;
 constexpr double kSilentFollower = 1e-7;
 
-struct VoiceSums {
-    float viola = 0.0f;
-    float violin = 0.0f;
-    float brass = 0.0f;
-    bool any = false;
-};
-
-struct SectionSwitches {
-    bool a;       // viola, brass or horn: signal A
-    bool b;       // violin: signal B
-    bool brass;   // brass or horn: the brass bus
-};
-
 float ditherNoise(EngineState& e) {
     return (static_cast<float>(e.random.next()) / 32768.0f - 0.5f) * kDitherScale;
-}
-
-SectionSwitches readSwitches(const EngineState& e) {
-    const bool brass = sectionOn(e, kSwitchBrass) || sectionOn(e, kSwitchHorn);
-    return {sectionOn(e, kSwitchViola) || brass, sectionOn(e, kSwitchViolin), brass};
-}
-
-template <bool kParaphonic>
-void accumulate(VoiceSums& sums, float a, float b, float c, float env) {
-    if (kParaphonic) {
-        sums.viola += a;
-        sums.violin += b;
-        sums.brass += c;
-    } else {
-        sums.viola += a * env;
-        sums.violin += b * env;
-        sums.brass += c * env;
-    }
-}
-
-template <bool kParaphonic>
-void tickVoices(EngineState& e, SectionSwitches on, VoiceSums& sums) {
-    const int32_t mode = e.waveformMode.load(kLoad);
-    const float violinOffset = e.violinPhaseOffset.load(kLoad);
-    const int32_t count = e.voiceCount;
-    for (int32_t i = 0; i < count; ++i) {
-        Envelope& env = e.voiceEnv[i];
-        if (env.idle()) continue;
-        sums.any = true;
-        const double phase = voicePhase(e, i);
-        float a = 0.0f, b = 0.0f;
-        if (mode == 0) {
-            if (on.a) a = e.voiceFilters[i].tick(e.voiceOpA[i].tickFeedbackSine(static_cast<float>(phase)));
-            if (on.b) b = e.voiceOpB[i].tickFeedbackSine(static_cast<float>(2.0 * phase + violinOffset));
-        } else if (mode == 1) {
-            if (on.a) a = e.voiceOscA[i].tick(phase);
-            if (on.b) b = e.voiceOscB[i].tick(2.0 * phase + violinOffset);
-        } else if (mode == 2) {
-            if (on.a) a = e.voiceOpA[i].tickSquaredFeedback(static_cast<float>(phase));
-            if (on.b) b = e.voiceOpB[i].tickSquaredFeedback(static_cast<float>(2.0 * phase));
-        }
-        const float c = on.brass ? a : 0.0f;
-        accumulate<kParaphonic>(sums, a, b, c, env.tick());
-    }
-}
-
-float paraphonicEnvelopeSum(const EngineState& e) {
-    float sum = 0.0f;
-    for (const Envelope& env : e.voiceEnv) sum += env.level;
-    return sum;
-}
-
-// Section buses into the left slot, then the voice normalisation.
-float mixSections(SynthEngine& s, const VoiceSums& sums, bool paraphonic) {
-    EngineState& e = s.engine;
-    RenderState& r = s.render;
-    float left = 0.0f;
-    if (sectionOn(e, kSwitchBrass)) {
-        float band = r.brassFilter.processTwoPole(r.brassBus);
-        left += (kBrassBand * band + kBrassDirect * r.brassBus) * e.sectionLevel[kLevelBrass].load(kLoad);
-    }
-    if (sectionOn(e, kSwitchHorn)) {
-        float band = r.hornFilter.processTwoPole(r.brassBus);
-        left += (kHornBand * band + kBrassDirect * r.brassBus) * e.sectionLevel[kLevelHorn].load(kLoad);
-    }
-    if (sectionOn(e, kSwitchViolin)) left += e.sectionLevel[kLevelViolin].load(kLoad) * sums.violin;
-    if (sectionOn(e, kSwitchViola)) left += e.sectionLevel[kLevelViola].load(kLoad) * sums.viola;
-
-    if (!paraphonic) return left * kVoiceScale;
-    float envSum = sums.any ? paraphonicEnvelopeSum(e) : 0.0f;
-    float scale = envSum * kParaphonicScale / static_cast<float>(e.voiceCount);
-    if (scale < kParaphonicFloor) return 0.0f;
-    return left * (scale < 1.0f ? scale : 1.0f);
 }
 
 void addBreathNoise(EngineState& e, float frame[2], float breath) {
@@ -274,16 +182,6 @@ void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool parap
 }
 
 }  // namespace
-
-float mixVoices(SynthEngine& s, bool paraphonic) {
-    EngineState& e = s.engine;
-    VoiceSums sums;
-    if (paraphonic) tickVoices<true>(e, readSwitches(e), sums);
-    else tickVoices<false>(e, readSwitches(e), sums);
-    if (sums.any) s.render.voicesActive = 1;
-    s.render.brassBus = sums.brass;
-    return mixSections(s, sums, paraphonic);
-}
 
 // Peak limiter at -1 dB that removes 99 % of the excess.
 double limiterGain(RenderState& r, float left, float right) {

@@ -16,11 +16,13 @@ TEST(ReduceRows, SameAsRepeatedSubtraction) {
     }
     for (double x : {0.0, 399.99999999999994, 400.0, 800.0, 51200.0, 102399.99999999999})
         EXPECT_EQ(reduceRows(x, 400.0), std::fmod(x, 400.0)) << x;
+    for (double x : {0.0, 12.5, 1000.25, 77777.0})
+        EXPECT_EQ(reduceRows(x, 7.0), std::fmod(x, 7.0)) << "any cycle length: " << x;
 }
 
 TEST(WaveOsc, ReadsTheColumnOneSampleLate) {
     auto e = builtEngine();
-    WaveOsc& osc = e->voiceOscA[0];
+    auto osc = e->voiceOscA[0];
     osc.noteOn(40);
     EXPECT_EQ(osc.column, 40);
     osc.tick(0.5);  // reads row 0, stores row 200 for the next tick
@@ -33,7 +35,7 @@ TEST(WaveOsc, ReadsTheColumnOneSampleLate) {
 
 TEST(WaveOsc, InterpolatesBetweenRows) {
     auto e = builtEngine();
-    WaveOsc& osc = e->voiceOscA[0];
+    auto osc = e->voiceOscA[0];
     osc.noteOn(0);
     osc.tick(1.25 / 400.0);  // row 1.25 next
     osc.highpassState = 0.0f;
@@ -44,7 +46,7 @@ TEST(WaveOsc, InterpolatesBetweenRows) {
 
 TEST(WaveOsc, HighPhasesAndTheCycleEnd) {
     auto e = builtEngine();
-    WaveOsc& osc = e->voiceOscA[0];
+    auto osc = e->voiceOscA[0];
     osc.noteOn(200);
     EXPECT_EQ(osc.column, 127);
     // 128 cycles and a phase a hair below the cycle end both stay inside the table.
@@ -57,9 +59,23 @@ TEST(WaveOsc, HighPhasesAndTheCycleEnd) {
 }
 
 TEST(WaveOsc, EmptyCycleGivesSilence) {
-    WaveOsc osc;
-    osc.cycleLength = 0;
-    EXPECT_EQ(osc.tick(0.3), 0.0f);
+    auto e = builtEngine();
+    e->voiceOscA.cycleLength = 0;
+    EXPECT_EQ(e->voiceOscA[3].tick(0.3), 0.0f);
+}
+
+TEST(WaveOsc, CoefficientFollowsTheRateAndTheNote) {
+    auto e = builtEngine();
+    auto osc = e->voiceOscA[0];
+    osc.noteOn(40);
+    osc.tick(0.0);
+    EXPECT_EQ(osc.cachedCoefficient, waveHighPassCoefficient(44100.0f, 40));
+    osc.sampleRate = 48000.0f;  // as the sample-rate change writes it
+    osc.tick(0.0);
+    EXPECT_EQ(osc.cachedCoefficient, waveHighPassCoefficient(48000.0f, 40));
+    osc.noteOn(50);
+    osc.tick(0.0);
+    EXPECT_EQ(osc.cachedCoefficient, waveHighPassCoefficient(48000.0f, 50));
 }
 
 TEST(MasterPhase, AdvancesByTheTopOctave) {

@@ -1,0 +1,103 @@
+// The voice stage runs the slots side by side; every slot must come out as
+// its own records' ticks would leave it, sample by sample.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "engine/master_phase.h"
+#include "render/render_stages.h"
+#include "render_fixture.h"
+
+namespace {
+
+// Slot by slot with the records' own operations, in slot order; the sum as
+// the viola section alone, not paraphonic, would have it.
+float referenceViolaMix(EngineState& e) {
+    const int32_t mode = e.waveformMode;
+    const float offset = e.violinPhaseOffset;
+    float viola = 0.0f;
+    for (int32_t i = 0; i < e.voiceCount; ++i) {
+        if (e.voiceEnv[i].idle()) continue;
+        const double phase = voicePhase(e, i);
+        float a = 0.0f;
+        if (mode == 0) {
+            a = e.voiceFilters[i].tick(e.voiceOpA[i].tickFeedbackSine(static_cast<float>(phase)));
+            e.voiceOpB[i].tickFeedbackSine(static_cast<float>(2.0 * phase + offset));
+        } else if (mode == 1) {
+            a = e.voiceOscA[i].tick(phase);
+            e.voiceOscB[i].tick(2.0 * phase + offset);
+        } else {
+            a = e.voiceOpA[i].tickSquaredFeedback(static_cast<float>(phase));
+            e.voiceOpB[i].tickSquaredFeedback(static_cast<float>(2.0 * phase));
+        }
+        viola += a * e.voiceEnv[i].tick();
+    }
+    return e.sectionLevel[kLevelViola] * viola * 0.23f;
+}
+
+void playMixedVoices(EngineState& e) {
+    for (int32_t k = 0; k < 30; ++k) handleNote(e, 24 + 3 * k, 40 + k, true);
+    for (int32_t k = 0; k < 30; k += 4) handleNote(e, 24 + 3 * k, 0, false);  // releasing
+    for (int32_t s : {5, 17, 22}) e.voiceEnv[s].silence();                      // idle gaps
+}
+
+template <typename T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+TEST(VoiceMix, LanesMatchSlotBySlotTicks) {
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        RenderRig lanes, slots;
+        for (RenderRig* rig : {&lanes, &slots}) {
+            EngineState& e = rig->synth->engine;
+            e.waveformMode = mode;
+            e.violinPhaseOffset = 0.37f;
+            for (auto& sw : e.sectionSwitch) sw = 0.0f;
+            e.sectionSwitch[kSwitchViola] = 1.0f;
+            e.sectionSwitch[kSwitchViolin] = 1.0f;
+            e.sectionLevel[kLevelViolin] = 0.0f;  // B runs but adds nothing
+            for (auto& env : e.voiceEnv) env.attackTime = 0.002f;
+            playMixedVoices(e);
+        }
+        EngineState& a = lanes.synth->engine;
+        EngineState& b = slots.synth->engine;
+        for (int32_t n = 0; n < 20000; ++n) {
+            advanceMasterPhases(a);
+            advanceMasterPhases(b);
+            const float got = mixVoices(*lanes.synth, false);
+            const float expected = referenceViolaMix(b);
+            ASSERT_EQ(got, expected) << "mode " << mode << " sample " << n;
+        }
+        EXPECT_TRUE(sameBytes(a.voiceOpA, b.voiceOpA)) << mode;
+        EXPECT_TRUE(sameBytes(a.voiceOpB, b.voiceOpB)) << mode;
+        EXPECT_TRUE(sameBytes(a.voiceFilters, b.voiceFilters)) << mode;
+        for (const auto* bank : {&a.voiceOscA, &a.voiceOscB}) {
+            const auto& other = bank == &a.voiceOscA ? b.voiceOscA : b.voiceOscB;
+            EXPECT_TRUE(sameBytes(bank->storedPhase, other.storedPhase)) << mode;
+            EXPECT_TRUE(sameBytes(bank->position, other.position)) << mode;
+            EXPECT_TRUE(sameBytes(bank->output, other.output)) << mode;
+            EXPECT_TRUE(sameBytes(bank->highpassState, other.highpassState)) << mode;
+            EXPECT_TRUE(sameBytes(bank->cachedCoefficient, other.cachedCoefficient)) << mode;
+        }
+        for (int32_t i = 0; i < kVoiceSlots; ++i) EXPECT_EQ(a.voiceEnv[i].level, b.voiceEnv[i].level) << i;
+    }
+}
+
+TEST(VoiceMix, SectionsOffLeaveTheirObjectsStill) {
+    RenderRig rig;
+    EngineState& e = rig.synth->engine;
+    for (auto& sw : e.sectionSwitch) sw = 0.0f;
+    e.sectionSwitch[kSwitchViolin] = 1.0f;
+    handleNote(e, 60, 100, true);
+    const OperatorBank before = e.voiceOpA;
+    const VoiceFilterBank filters = e.voiceFilters;
+    for (int32_t n = 0; n < 100; ++n) {
+        advanceMasterPhases(e);
+        mixVoices(*rig.synth, false);
+    }
+    EXPECT_TRUE(sameBytes(before, e.voiceOpA));
+    EXPECT_TRUE(sameBytes(filters, e.voiceFilters));
+    EXPECT_NE(e.voiceOpB.output[0], 0.0f);
+}
