@@ -285,10 +285,18 @@ void xmlGuiEditor::fillOptionMenu(COptionMenu* menu, long) {
     if (menu) menu->addEntry("(no entries)");
 }
 
-bool xmlGuiEditor::applyTextAttributes(CParamDisplay*, const SkinAttributeList&, SkinContext&, std::string_view) {
-    return true;
+// ---- element helpers for derived editors
+
+bool xmlGuiEditor::applyTextAttributes(CParamDisplay* control, const SkinAttributeList& attributes,
+                                       SkinContext& context, std::string_view objectName) {
+    return ElementCatalogue::applyTextAttributes(*this, control, attributes, context, objectName);
 }
 
-void xmlGuiEditor::applyDefaultValue(CControl*, const SkinAttributeList&, SkinContext&, std::string_view) {}
+void xmlGuiEditor::applyDefaultValue(CControl* control, const SkinAttributeList& attributes, SkinContext& context,
+                                     std::string_view objectName) {
+    ElementCatalogue::applyDefaultValue(control, attributes, context, objectName);
+}
 
-void xmlGuiEditor::setInitialValue(CControl*, long) {}
+void xmlGuiEditor::setInitialValue(CControl* control, long tag) {
+    if (control && tag >= 0 && tag < parameterCount()) control->setValue(effect->getParameter(static_cast<int32_t>(tag)));
+}
