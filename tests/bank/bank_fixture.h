@@ -26,7 +26,7 @@ struct BigEndianBytes {
         return *this;
     }
     BigEndianBytes& text4(const char* code) {
-        bytes.insert(bytes.end(), code, code + 4);
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(code[i]));
         return *this;
     }
     BigEndianBytes& real(float v) {
@@ -36,12 +36,11 @@ struct BigEndianBytes {
     }
     BigEndianBytes& name(const char* text, size_t width) {
         size_t n = std::strlen(text);
-        bytes.insert(bytes.end(), text, text + n);
-        bytes.insert(bytes.end(), width - n, 0);
-        return *this;
+        for (size_t i = 0; i < n; ++i) bytes.push_back(uint8_t(text[i]));
+        return zeros(width - n);
     }
     BigEndianBytes& zeros(size_t n) {
-        bytes.insert(bytes.end(), n, 0);
+        bytes.resize(bytes.size() + n, 0);
         return *this;
     }
     // chunkMagic .. numPrograms (or numParams), byteSize left 0: readers ignore it.
