@@ -1,4 +1,5 @@
 // The module's entry: the host asks for a plug-in record.
+#include "editor/instrument_editor_factory.h"
 #include "plugin/vst_synth.h"
 
 #include <new>
@@ -7,6 +8,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback audioMaster) {
     if (!audioMaster || audioMaster(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    setEditorFactory(&createInstrumentEditor);
     VstSynth* synth = new (std::nothrow) VstSynth(audioMaster);
     if (!synth) return nullptr;
     return synth->getAeffect();

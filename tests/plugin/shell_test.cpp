@@ -103,13 +103,6 @@ TEST_F(Shell, FreshInstanceShowsTheParameterDefaults) {
     EXPECT_EQ(plugin->getParameter(-1), 0.0f);
 }
 
-TEST_F(Shell, WheelWithoutEditorAnswersZero) {
-    ASSERT_TRUE(plugin);
-    if (plugin->effect()->flags & effFlagsHasEditor) GTEST_SKIP() << "this build has an editor";
-    EXPECT_EQ(plugin->dispatch(effVendorSpecific, fourCharCode('s', 't', 'C', 'A'), fourCharCode('W', 'h', 'e', 'e'),
-                               nullptr, 1.0f), 0);
-}
-
 TEST_F(Shell, SuspendAndResumeRepeatSafely) {
     ASSERT_TRUE(plugin);
     plugin->dispatch(effMainsChanged, 0, 0);

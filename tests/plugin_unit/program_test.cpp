@@ -156,3 +156,11 @@ TEST_F(Programs, HostThreadChangesNeverRaceTheRender) {
     done = true;
     audio.join();
 }
+
+TEST_F(Programs, WheelWithoutEditorAnswersZero) {
+    VstSynth& synth = make();
+    ASSERT_EQ(synth.getEditor(), nullptr);
+    EXPECT_EQ(synth.vendorSpecific(vst::fourCharCode('s', 't', 'C', 'A'), vst::fourCharCode('W', 'h', 'e', 'e'), nullptr,
+                                   1.0f), 0);
+    EXPECT_EQ(synth.getAeffect()->flags & vst::effFlagsHasEditor, 0);
+}
