@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ protected:
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         module = root + "/module/";
         os::makeFolders(module);
+        // The shipped bank, so that only the tests that take it away see its notice.
+        std::vector<uint8_t> bank;
+        if (os::readFile(std::string(AURIVELLE_BUNDLE_DEFAULT) + "/default.fxb", bank))
+            os::writeFileAtomically(module + "default.fxb", bank.data(), bank.size());
         os::overrideModuleFolder(module);
         os::overrideSettingsPath(root + "/settings");
         os::setMessageSink([this](const std::string& caption, const std::string& text, os::MessageIcon) {
@@ -103,6 +108,8 @@ protected:
         const std::string xml = "<GUI>\n<background filename=\"back.png\"/>\n" + body + "</GUI>\n";
         os::writeFileAtomically(folder + "skin.xml", xml.data(), xml.size());
     }
+
+    void removeBank() { std::remove((module + "default.fxb").c_str()); }
 
     // The plug-in with its editor, made after the skins are in place.
     myEditor& make() {

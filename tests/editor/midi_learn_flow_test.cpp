@@ -116,8 +116,9 @@ TEST_F(EditorTest, OverlayReportsChangeNoParameter) {
 }
 
 TEST_F(EditorTest, MissingBankIsShownAtEveryOpeningEvenWithoutSkin) {
+    removeBank();
     make();
-    ASSERT_TRUE(defaultBankMissing.load());  // the module folder has no default.fxb
+    ASSERT_TRUE(defaultBankMissing.load());
     for (int round = 0; round < 2; round++) {
         messages.clear();
         ASSERT_TRUE(open());
