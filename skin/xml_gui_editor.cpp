@@ -9,7 +9,9 @@
 #include "skin/skin_text.h"
 #include "skin/xml_reader.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 std::atomic<bool> skinFailed{false};
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int kParameterTextSize = 256;
 constexpr long kOverlayIndexMask = 0xFFFF;
+constexpr float kNoPendingValue = std::numeric_limits<float>::quiet_NaN();
 
 // Elements that need no frame; every other one waits for the background.
 bool buildsWithoutFrame(std::string_view name) {
@@ -26,6 +29,9 @@ bool buildsWithoutFrame(std::string_view name) {
 } // namespace
 
 xmlGuiEditor::xmlGuiEditor(vst::AudioEffect* effect) : AEffGUIEditor(effect) {
+    const int32_t count = parameterCount();
+    pendingMenuValues = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) pendingMenuValues[i].store(kNoPendingValue);
     skinFailed = false;
     loadSkin(nullptr, true);
     // Hosts size their window before the first opening: give them the prompt's size.
@@ -55,6 +61,8 @@ void xmlGuiEditor::setBackgroundBitmap(CBitmap* bitmap) {
 
 void xmlGuiEditor::publishFrame(CFrame* published) {
     os::LockGuard guard(frameLock);
+    // The opening thread is the one that draws.
+    if (published) uiThread = std::this_thread::get_id();
     liveFrame = published;
 }
 
@@ -139,6 +147,7 @@ bool xmlGuiEditor::open(void* parentWindow) {
 
 void xmlGuiEditor::close() {
     publishFrame(nullptr);
+    for (int32_t i = 0; i < parameterCount(); ++i) pendingMenuValues[i].store(kNoPendingValue);
     resetSkinState();
     AEffGUIEditor::close();
     skinCount = 0;
@@ -153,6 +162,7 @@ void xmlGuiEditor::idle() {
         idleFrame();
         return;
     }
+    applyPendingMenuValues();
     idleFrame();
     if (valueDisplay) showFocusedParameter();
     if (reloadRequested) {
@@ -220,18 +230,40 @@ void xmlGuiEditor::setParameter(int32_t index, float value) {
                 break;
             }
         }
-        auto* menu = dynamic_cast<COptionMenu*>(control);
-        if (menu && isMenuTag(index)) {
-            const float entries = static_cast<float>(menu->getNbEntries() - 1);
-            control->setValue(static_cast<float>(static_cast<int>(entries * value + 0.5f)));
-        } else if (control->isTypeOf("COnOffButton")) {
-            control->setValue(value >= 0.5f ? 1.0f : 0.0f);
-        } else {
-            control->setValue(value);
-        }
-        control->setDirty(true);
+        if (dynamic_cast<COptionMenu*>(control) && std::this_thread::get_id() != uiThread)
+            pendingMenuValues[index].store(value);
+        else
+            setControlValue(control, index, value);
         redrawTargets(f, index);
         return;
+    }
+}
+
+void xmlGuiEditor::setControlValue(CControl* control, int32_t index, float value) {
+    auto* menu = dynamic_cast<COptionMenu*>(control);
+    if (menu && isMenuTag(index)) {
+        const float entries = static_cast<float>(menu->getNbEntries() - 1);
+        control->setValue(static_cast<float>(static_cast<int>(entries * value + 0.5f)));
+    } else if (control->isTypeOf("COnOffButton")) {
+        control->setValue(value >= 0.5f ? 1.0f : 0.0f);
+    } else {
+        control->setValue(value);
+    }
+    control->setDirty(true);
+}
+
+void xmlGuiEditor::applyPendingMenuValues() {
+    const int32_t count = parameterCount();
+    for (int32_t index = 0; index < count; ++index) {
+        const float value = pendingMenuValues[index].exchange(kNoPendingValue);
+        if (std::isnan(value)) continue;
+        const long n = frame->getNbViews();
+        for (long i = 0; i < n; ++i) {
+            auto* control = dynamic_cast<CControl*>(frame->getView(i));
+            if (!control || control->getTag() != index) continue;
+            setControlValue(control, index, value);
+            break;
+        }
     }
 }
 

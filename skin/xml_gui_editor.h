@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <thread>
 
 class CDisplay;
 class CParamDisplayLink;
@@ -134,6 +136,12 @@ private:
     void redrawTargets(CFrame* target, long sourceTag);
     void chooseSkin(CControl* control);
     void resetSkinState();
+    void setControlValue(CControl* control, int32_t index, float value);
+    void applyPendingMenuValues();
 
     bool inCustomControlChanged = false;
+    // Menus keep their current entry outside the atomic value, so values for
+    // them from other threads wait here (NaN: none) for the next idle.
+    std::thread::id uiThread;
+    std::unique_ptr<std::atomic<float>[]> pendingMenuValues;
 };
