@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,9 @@ protected:
         ASSERT_TRUE(back.writePng(module + "skin/back.png"));
         ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", kSkin, std::strlen(kSkin)));
 
+        // The kit keeps fonts for the life of the process; a module unloaded
+        // under the leak checker would orphan them, so one reference stays.
+        ASSERT_NE(dlopen((module + "Aurivelle.so").c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
         std::string error;
         plugin = host::PluginHost::load(module + "Aurivelle.so", error);
         ASSERT_TRUE(plugin) << error;
