@@ -68,6 +68,18 @@ TEST_F(SupportViewsTest, WithoutASkinTheEditorOffersTheDataFolderPrompt) {
     editor().close();
 }
 
+TEST_F(SupportViewsTest, ASkinThatGoesAwayBeforeTheOpeningGivesThePromptThen) {
+    writeDefaultSkin("<knob x=\"0\" y=\"0\" w=\"20\" h=\"20\" id=\"1\"/>");
+    synth();
+    EXPECT_FALSE(skinFailed);
+    std::filesystem::remove(module + "skin/skin.xml");
+    CFrame& frame = openEditor();
+    EXPECT_EQ(frame.getWidth(), 600);
+    ASSERT_EQ(frame.getNbViews(), 1);
+    EXPECT_NE(dynamic_cast<CPathFill*>(frame.getView(0)), nullptr);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(SupportViewsTest, ThePathTypedIntoThePromptBecomesTheDataFolder) {
     synth();
     CFrame& frame = openEditor();
