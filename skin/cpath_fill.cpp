@@ -2,7 +2,7 @@
 
 #include "platform/gui/cdrawcontext.h"
 #include "platform/gui/cframe.h"
-#include "skin/data_folder_choice.h"
+#include "plugin/data_folder_choice.h"
 
 #include <cstring>
 

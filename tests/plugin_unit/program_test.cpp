@@ -1,4 +1,5 @@
 #include "engine/parameter_index.h"
+#include "platform/os/settings.h"
 #include "tests/plugin_unit/synth_fixture.h"
 
 #include <atomic>
@@ -163,4 +164,14 @@ TEST_F(Programs, WheelWithoutEditorAnswersZero) {
     EXPECT_EQ(synth.vendorSpecific(vst::fourCharCode('s', 't', 'C', 'A'), vst::fourCharCode('W', 'h', 'e', 'e'), nullptr,
                                    1.0f), 0);
     EXPECT_EQ(synth.getAeffect()->flags & vst::effFlagsHasEditor, 0);
+}
+
+TEST_F(Programs, ChosenDataFolderHoldsTheControllerMap) {
+    std::string chosen = root + "/chosen";
+    ASSERT_TRUE(os::makeFolders(chosen));
+    ASSERT_TRUE(os::writeSetting("DataFolder", chosen));
+    make();
+    synths.clear();  // destruction writes the map
+    EXPECT_TRUE(os::fileExists(chosen + "/Pluginccmap.bin"));
+    EXPECT_FALSE(os::fileExists(root + "/data/Pellorant Data/Aurivelle/Pluginccmap.bin"));
 }

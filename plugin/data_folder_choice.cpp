@@ -1,4 +1,4 @@
-#include "skin/data_folder_choice.h"
+#include "plugin/data_folder_choice.h"
 
 #include "platform/os/files.h"
 #include "platform/os/settings.h"
