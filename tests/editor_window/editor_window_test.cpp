@@ -71,7 +71,7 @@ protected:
         std::string error;
         plugin = host::PluginHost::load(module + "Aurivelle.so", error);
         ASSERT_TRUE(plugin) << error;
-        if (!(plugin->effect()->flags & vst::effFlagsHasEditor)) GTEST_SKIP() << "the bundle's plug-in has no editor yet";
+        ASSERT_TRUE(plugin->effect()->flags & vst::effFlagsHasEditor);
         plugin->start();
         windows = std::make_unique<WindowHost>(kEditorWidth, kEditorHeight);
         if (!windows->ok()) GTEST_SKIP() << "cannot open the X display";

@@ -1,0 +1,194 @@
+// The skins the bundle ships, offscreen: they load without a message, every
+// parameter control moves its parameter under the mouse, and every control
+// follows the host's changes.
+#include "editor_fixture.h"
+#include "editor/midi_learn.h"
+#include "engine/parameter_index.h"
+#include "menu_script.h"
+#include "skin/skin_location.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kKnobDrag = 40;  // pixels: a fifth of the linear range
+
+class ShippedSkins : public EditorTest {
+protected:
+    ShippedSkins() {
+        bundle = std::string(AURIVELLE_BUNDLE_DEFAULT) + "/";
+        os::overrideModuleFolder(bundle);
+        listSkins(skins, bundle);
+    }
+
+    // The editor of the plug-in opened with that skin chosen.
+    bool openSkin(const std::string& name) {
+        synth.reset();
+        messages.clear();
+        host.automated.clear();
+        if (!writeSkinChoice(name)) return false;
+        make();
+        if (!open()) return false;
+        script.attach(frame());
+        editor->idle();
+        return true;
+    }
+
+    // The user's gesture that changes the control's value, sent to the frame
+    // at the control's place, where the learn overlay lies on top of it.
+    bool moveControl(CControl* control) {
+        const CRect r = control->getViewSize();
+        const CPoint centre(r.left + r.width() / 2, r.top + r.height() / 2);
+        const bool low = control->getValue() < 0.5f;
+        if (control->isTypeOf("CKnob")) {
+            const int dy = low ? -kKnobDrag : kKnobDrag;
+            pressAt(frame(), centre);
+            for (int step = 1; step <= 4; step++) dragTo(frame(), CPoint(centre.h, centre.v + dy * step / 4));
+            releaseAt(frame(), CPoint(centre.h, centre.v + dy));
+        } else if (auto* slider = dynamic_cast<CSlider*>(control)) {
+            const CRect handle = slider->getHandleRect();
+            const CPoint grab(handle.left + handle.width() / 2, handle.top + handle.height() / 2);
+            const bool across = slider->getStyle() & kHorizontal;
+            const int d = (low ? 1 : -1) * (across ? r.width() : r.height()) / 3;
+            const CPoint to = across ? CPoint(grab.h + d, grab.v) : CPoint(grab.h, grab.v - d);
+            pressAt(frame(), grab);
+            dragTo(frame(), to);
+            releaseAt(frame(), to);
+        } else if (control->isTypeOf("CVerticalSwitch") || control->isTypeOf("CHorizontalSwitch")) {
+            const bool across = control->isTypeOf("CHorizontalSwitch");
+            const CPoint end = low ? CPoint(r.right - 2, r.bottom - 2) : CPoint(r.left + 1, r.top + 1);
+            const CPoint at = across ? CPoint(end.h, centre.v) : CPoint(centre.h, end.v);
+            pressAt(frame(), at);
+            releaseAt(frame(), at);
+        } else if (auto* menu = dynamic_cast<COptionMenu*>(control)) {
+            script.choose = (menu->getCurrent() + 1) % menu->getNbEntries();
+            pressAt(frame(), centre);
+            releaseAt(frame(), centre);
+            script.choose = -1;
+        } else if (control->isTypeOf("COnOffButton") || control->isTypeOf("CKickButton")) {
+            pressAt(frame(), centre);
+            releaseAt(frame(), centre);
+        } else {
+            return false;  // a display: nothing to move
+        }
+        return true;
+    }
+
+    // The value a control shows for a parameter value from the host.
+    float shownFor(CControl* control, float value) {
+        if (auto* menu = dynamic_cast<COptionMenu*>(control))
+            return float(int(float(menu->getNbEntries() - 1) * value + 0.5f));
+        if (control->isTypeOf("COnOffButton")) return value >= 0.5f ? 1.0f : 0.0f;
+        return value;
+    }
+
+    // The first control of each parameter, in frame order: the one that follows the host.
+    std::vector<CControl*> firstControls() {
+        std::vector<CControl*> first;
+        std::set<long> seen;
+        for (CView* view : views()) {
+            auto* c = dynamic_cast<CControl*>(view);
+            if (!c || c->getTag() < 0 || c->getTag() >= kParameterTableSize) continue;
+            if (seen.insert(c->getTag()).second) first.push_back(c);
+        }
+        return first;
+    }
+
+    std::string bundle;
+    SkinNameList skins;
+    MenuScript script;
+};
+
+} // namespace
+
+TEST_F(ShippedSkins, TheDefaultSkinAndAtLeastOneOtherAreShipped) {
+    std::vector<std::string> names(skins.begin(), skins.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), kDefaultSkinName), names.end());
+    EXPECT_GE(names.size(), 2u);
+}
+
+TEST_F(ShippedSkins, EachLoadsWithoutAnyMessage) {
+    for (const std::string& name : skins) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(openSkin(name));
+        EXPECT_EQ(messages, std::vector<std::string>());
+        EXPECT_EQ(editor->getSkinCount(), int32_t(skins.count()));
+        EXPECT_FALSE(viewsOf<CMidiLearn>().empty());
+    }
+}
+
+TEST_F(ShippedSkins, EveryParameterControlMovesItsParameterAndTheHostHearsIt) {
+    for (const std::string& name : skins) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(openSkin(name));
+        int moved = 0;
+        for (CMidiLearn* overlay : viewsOf<CMidiLearn>()) {
+            CControl* control = overlay->getTarget();
+            const auto p = int32_t(control->getTag());
+            const float before = synth->getParameter(p);
+            host.automated.clear();
+            if (!moveControl(control)) continue;
+            moved++;
+            EXPECT_NE(synth->getParameter(p), before) << control->getClassName() << " of parameter " << p;
+            auto last = std::find_if(host.automated.rbegin(), host.automated.rend(),
+                                     [p](const AutomateRecord& r) { return r.index == p; });
+            ASSERT_NE(last, host.automated.rend()) << "no automation for parameter " << p;
+            EXPECT_EQ(last->value, synth->getParameter(p));
+        }
+        EXPECT_GT(moved, 20);
+        EXPECT_EQ(editor->getLearnTarget(), kNoLearnTarget);  // no left click arms learning
+    }
+}
+
+TEST_F(ShippedSkins, EveryControlFollowsTheHost) {
+    for (const std::string& name : skins) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(openSkin(name));
+        const auto controls = firstControls();
+        EXPECT_GT(controls.size(), 20u);
+        for (float value : {0.0f, 1.0f, 0.3f, 0.75f}) {
+            for (CControl* control : controls) {
+                const auto p = int32_t(control->getTag());
+                synth->setParameter(p, value);
+                // "HP" tells the editor its running average, not the stored value.
+                const float told = p == kParamHP ? synth->synthEngine().render.hpSmoothed : value;
+                EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, told))
+                    << control->getClassName() << " of parameter " << p << " at " << value;
+            }
+        }
+        EXPECT_TRUE(host.automated.empty());  // the host's own changes are not sent back
+    }
+}
+
+namespace {
+
+// Width and height from a PNG file's header; false when it is not a PNG.
+bool pngSize(const std::string& path, uint32_t& width, uint32_t& height) {
+    std::vector<uint8_t> bytes;
+    if (!os::readFile(path, bytes) || bytes.size() < 24) return false;
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(signature, signature + 8, bytes.begin())) return false;
+    auto big = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    width = big(16);
+    height = big(20);
+    return true;
+}
+
+} // namespace
+
+TEST_F(ShippedSkins, TheBuildLeavesAPictureOfEachSkin) {
+    const std::string pictures = std::string(AURIVELLE_BUNDLE_DEFAULT) + "/../../snapshots/";
+    for (const std::string& name : skins) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(openSkin(name));
+        vst::ERect* rect = nullptr;
+        ASSERT_TRUE(editor->getRect(&rect));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(pngSize(pictures + name + ".png", width, height));
+        EXPECT_EQ(width, uint32_t(rect->right - rect->left));
+        EXPECT_EQ(height, uint32_t(rect->bottom - rect->top));
+    }
+}
