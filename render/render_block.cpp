@@ -36,8 +36,8 @@ constexpr double kLimiterSkipBelow = 0.8899;
 constexpr double kFollowerRest = 1e-30;
 constexpr double kSilentFollower = 1e-7;
 
-float ditherNoise(EngineState& e) {
-    return (static_cast<float>(e.random.next()) / 32768.0f - 0.5f) * kDitherScale;
+float ditherNoise(int32_t draw) {
+    return (static_cast<float>(draw) / 32768.0f - 0.5f) * kDitherScale;
 }
 
 void addBreathNoise(EngineState& e, float frame[2], float breath) {
@@ -143,19 +143,29 @@ void writeOutput(SynthEngine& s, const float frame[2]) {
     if (r.outputEnvelope < kSilentFollower) countSilence(s.engine, r);
 }
 
+void writeRestingSilence(SynthEngine& s) {
+    RenderState& r = s.render;
+    *r.outputCursor[0]++ = 0.0f;
+    *r.outputCursor[1]++ = 0.0f;
+    countSilence(s.engine, r);
+}
+
 void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool paraphonic) {
     EngineState& e = s.engine;
     RenderState& r = s.render;
     float* frame = e.mixFrame;
-    const float dither = ditherNoise(e);
+    const int32_t draw = e.random.next();
     frame[0] = frame[1] = 0.0f;
     r.brassBus = 0.0f;
 
     host.processDueEvents(position);
     if (e.sleeping) {
-        writeOutput(s, frame);
+        // A resting follower keeps resting on a silent frame: zeros out, gain 1.
+        if (r.outputEnvelope == 0.0) writeRestingSilence(s);
+        else writeOutput(s, frame);
         return;
     }
+    const float dither = ditherNoise(draw);
 
     if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
     r.voicesActive = 0;

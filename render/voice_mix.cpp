@@ -3,8 +3,6 @@
 // take several slots per instruction. Each slot's arithmetic is exactly its
 // record's tick; slots whose envelope is idle keep their state. The sums
 // then run in slot order, as one voice after another would.
-#include <bit>
-
 #include "engine/master_phase.h"
 #include "render/render_stages.h"
 
@@ -31,20 +29,14 @@ SectionSwitches readSwitches(const EngineState& e) {
     return {sectionOn(e, kSwitchViola) || brass, sectionOn(e, kSwitchViolin), brass};
 }
 
-// Exact selection by bit mask (all ones picks a): the compiler keeps these
-// in vector registers where a branch or a select would stop it.
-inline float pick(uint32_t mask, float a, float b) {
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
-}
-inline double pick(uint64_t mask, double a, double b) {
-    return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
-}
-
-// One sample's voice lanes: lane i is slot i.
+// One sample's voice lanes: lane i is slot i. The signal loops run every
+// lane alike; the few idle lanes among them have their state put back
+// afterwards, which costs less than guarding every lane.
 struct VoiceLanes {
     int32_t lanes = 0;  // up to the last sounding slot, in whole groups of four
-    bool any = false;
-    alignas(16) uint32_t mask[kVoiceSlots];  // all ones where the slot sounds
+    int32_t idleCount = 0;
+    int32_t idle[kVoiceSlots];  // lanes below `lanes` whose slot does not sound
+    alignas(16) uint8_t on[kVoiceSlots];
     alignas(16) double phase[kVoiceSlots];
     alignas(16) float a[kVoiceSlots];
     alignas(16) float b[kVoiceSlots];
@@ -52,6 +44,7 @@ struct VoiceLanes {
     // Wavetable scratch: read position, row and the two rows' values.
     alignas(16) float position[kVoiceSlots];
     alignas(16) int32_t row[kVoiceSlots];
+    alignas(16) int32_t cell[kVoiceSlots];  // row * kNoteColumns + column
     alignas(16) float rowA[kVoiceSlots];
     alignas(16) float rowB[kVoiceSlots];
 };
@@ -61,18 +54,30 @@ struct VoiceLanes {
 // them, and the signal loops then find these lanes settled in memory.
 void gatherLanes(EngineState& e, VoiceLanes& v) {
     const int32_t count = e.voiceCount;
-    int32_t last = -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (!e.voiceEnv[i].idle()) last = i;
-    v.any = last >= 0;
+    int32_t last = count - 1;
+    while (last >= 0 && e.voiceEnv[last].idle()) --last;
     v.lanes = (last + 4) / 4 * 4;
     for (int32_t i = 0; i < v.lanes; ++i) {
-        const bool on = i < count && !e.voiceEnv[i].idle();
-        v.mask[i] = on ? ~0u : 0u;
+        // Slots above voiceCount in the last group do not play.
+        const bool on = i <= last && !e.voiceEnv[i].idle();
+        v.on[i] = on;
         v.phase[i] = on ? voicePhase(e, i) : 0.0;
         v.env[i] = on ? e.voiceEnv[i].tick() : 0.0f;
+        if (!on) v.idle[v.idleCount++] = i;
     }
 }
+
+// Copies of one field of the idle lanes, put back after a signal loop.
+template <typename T>
+struct KeptLanes {
+    T value[kVoiceSlots];
+    KeptLanes(const VoiceLanes& v, const T* field) {
+        for (int32_t k = 0; k < v.idleCount; ++k) value[k] = field[v.idle[k]];
+    }
+    void restore(const VoiceLanes& v, T* field) const {
+        for (int32_t k = 0; k < v.idleCount; ++k) field[v.idle[k]] = value[k];
+    }
+};
 
 void clearLanes(const VoiceLanes& v, float* __restrict signal) {
     for (int32_t i = 0; i < v.lanes; ++i) signal[i] = 0.0f;
@@ -80,25 +85,30 @@ void clearLanes(const VoiceLanes& v, float* __restrict signal) {
 
 template <bool kSquared>
 void operatorLanes(OperatorBank& op, const VoiceLanes& v, const float* __restrict phase, float* __restrict out) {
+    const KeptLanes<float> kept(v, op.output);
     for (int32_t i = 0; i < v.lanes; ++i) {
         const float y = kSquared ? squaredFeedbackSine(phase[i], op.output[i]) : feedbackSine(phase[i], op.output[i]);
-        op.output[i] = pick(v.mask[i], y, op.output[i]);
+        op.output[i] = y;
         out[i] = y;
     }
+    kept.restore(v, op.output);
 }
 
 void voiceFilterLanes(VoiceFilterBank& f, const VoiceLanes& v, float* __restrict signal) {
+    const KeptLanes<float> y1(v, f.y1), y2(v, f.y2), x1(v, f.x1), x2(v, f.x2);
     for (int32_t i = 0; i < v.lanes; ++i) {
         const float x = clampUnit(signal[i]);
-        const float y1 = f.y1[i], y2 = f.y2[i], x1 = f.x1[i], x2 = f.x2[i];
-        const float y = biquadStep(x, f.b0[i], f.b1[i], f.b2[i], f.a1[i], f.a2[i], y1, y2, x1, x2);
-        const uint32_t on = v.mask[i];
-        f.x2[i] = pick(on, x1, x2);
-        f.x1[i] = pick(on, x, x1);
-        f.y2[i] = pick(on, y1, y2);
-        f.y1[i] = pick(on, y, y1);
+        const float y = biquadStep(x, f.b0[i], f.b1[i], f.b2[i], f.a1[i], f.a2[i], f.y1[i], f.y2[i], f.x1[i], f.x2[i]);
+        f.x2[i] = f.x1[i];
+        f.x1[i] = x;
+        f.y2[i] = f.y1[i];
+        f.y1[i] = y;
         signal[i] = y;
     }
+    y1.restore(v, f.y1);
+    y2.restore(v, f.y2);
+    x1.restore(v, f.x1);
+    x2.restore(v, f.x2);
 }
 
 // The wavetable tick of every lane at phase · octave (1 for A, 2 for B) plus offset.
@@ -106,57 +116,51 @@ void waveLanes(WaveOscBank& osc, VoiceLanes& v, double octave, double offset, fl
     if (osc.cycleLength != static_cast<uint32_t>(kCycleLength)) {
         // Not the engine's own cycle: the slot ticks one by one.
         for (int32_t i = 0; i < v.lanes; ++i)
-            out[i] = v.mask[i] ? osc[i].tick(octave * v.phase[i] + offset) : 0.0f;
+            out[i] = v.on[i] ? osc[i].tick(octave * v.phase[i] + offset) : 0.0f;
         return;
     }
     constexpr double kLength = kCycleLength;
     constexpr double kGuess = 1.0 / kCycleLength;
-    alignas(16) double reduced[kVoiceSlots];
-    alignas(16) uint64_t wideMask[kVoiceSlots];
+    const KeptLanes<double> storedPhase(v, osc.storedPhase);
+    const KeptLanes<float> position(v, osc.position), output(v, osc.output), state(v, osc.highpassState);
     // reduceRows: the guess is never off by more than one cycle, and below
-    // one cycle it is 0, which leaves x as it is. Each correction adds 0 or
+    // one cycle it is 0, which leaves x as it is. The corrections add 0 or
     // one cycle either way, as the subtraction loop would.
     for (int32_t i = 0; i < v.lanes; ++i) {
         const double x = osc.storedPhase[i];
         const double r = x - static_cast<double>(static_cast<int32_t>(x * kGuess)) * kLength;
-        reduced[i] = r + (r < 0.0 ? kLength : 0.0);
-    }
-    for (int32_t i = 0; i < v.lanes; ++i) {
-        const double r = reduced[i];
-        reduced[i] = r + (r < kLength ? 0.0 : -kLength);
-        wideMask[i] = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v.mask[i])));
-    }
-    for (int32_t i = 0; i < v.lanes; ++i) {
-        const float position = static_cast<float>(reduced[i]);
-        v.position[i] = position;
-        v.row[i] = waveRow(position, kCycleLength);
-        osc.position[i] = pick(v.mask[i], position, osc.position[i]);
-        osc.storedPhase[i] = pick(wideMask[i], reduced[i], osc.storedPhase[i]);
+        const double reduced = r + (r < 0.0 ? kLength : 0.0) + (r < kLength ? 0.0 : -kLength);
+        osc.storedPhase[i] = reduced;
+        const float p = static_cast<float>(reduced);
+        osc.position[i] = p;
+        v.row[i] = waveRow(p, kCycleLength);
+        v.cell[i] = v.row[i] * kNoteColumns + osc.column[i];
     }
     // The two rows of each lane's column (idle lanes read a row too, unused).
     for (int32_t i = 0; i < v.lanes; ++i) {
-        const float* column = osc.table + osc.column[i];
-        v.rowA[i] = column[v.row[i] * kNoteColumns];
-        v.rowB[i] = column[(v.row[i] + 1) * kNoteColumns];
+        v.rowA[i] = osc.table[v.cell[i]];
+        v.rowB[i] = osc.table[v.cell[i] + kNoteColumns];
     }
-    // A coefficient is remade only for a new rate or note.
-    uint32_t stale = 0;
+    // A coefficient is remade only for a new rate or note; it depends on
+    // nothing else, so idle lanes may have theirs remade too.
+    int32_t stale = 0;
     for (int32_t i = 0; i < v.lanes; ++i)
-        stale |= v.mask[i] & ((osc.sampleRate[i] != osc.cachedRate[i]) | (osc.column[i] != osc.cachedColumn[i]) ? ~0u : 0u);
+        stale |= static_cast<int32_t>(osc.sampleRate[i] != osc.cachedRate[i]) |
+                 static_cast<int32_t>(osc.column[i] != osc.cachedColumn[i]);
     if (stale) {
-        for (int32_t i = 0; i < v.lanes; ++i)
-            if (v.mask[i]) osc[i].highpassCoefficient();
+        for (int32_t i = 0; i < v.lanes; ++i) osc[i].highpassCoefficient();
     }
     for (int32_t i = 0; i < v.lanes; ++i) {
-        float state = osc.highpassState[i];
-        const float s = waveInterpolate(v.rowA[i], v.rowB[i], v.position[i], v.row[i]);
-        const float y = waveHighPass(s, osc.cachedCoefficient[i], state);
-        const double next = kLength * (octave * v.phase[i] + offset);
-        osc.highpassState[i] = pick(v.mask[i], state, osc.highpassState[i]);
-        osc.output[i] = pick(v.mask[i], y, osc.output[i]);
-        osc.storedPhase[i] = pick(wideMask[i], next, osc.storedPhase[i]);
+        const float s = waveInterpolate(v.rowA[i], v.rowB[i], osc.position[i], v.row[i]);
+        const float y = waveHighPass(s, osc.cachedCoefficient[i], osc.highpassState[i]);
+        osc.output[i] = y;
+        osc.storedPhase[i] = kLength * (octave * v.phase[i] + offset);
         out[i] = y;
     }
+    storedPhase.restore(v, osc.storedPhase);
+    position.restore(v, osc.position);
+    output.restore(v, osc.output);
+    state.restore(v, osc.highpassState);
 }
 
 void phasesAsFloat(const VoiceLanes& v, double octave, double offset, float* __restrict out) {
@@ -217,7 +221,7 @@ struct VoiceSums {
 // additions overlaps that work.
 void sumSignalA(const VoiceLanes& v, bool brassOn, bool paraphonic, VoiceSums& sums) {
     for (int32_t i = 0; i < v.lanes; ++i) {
-        if (!v.mask[i]) continue;
+        if (!v.on[i]) continue;
         const float a = v.a[i];
         const float c = brassOn ? a : 0.0f;
         if (paraphonic) {
@@ -232,7 +236,7 @@ void sumSignalA(const VoiceLanes& v, bool brassOn, bool paraphonic, VoiceSums& s
 
 void sumSignalB(const VoiceLanes& v, bool paraphonic, VoiceSums& sums) {
     for (int32_t i = 0; i < v.lanes; ++i) {
-        if (!v.mask[i]) continue;
+        if (!v.on[i]) continue;
         sums.violin += paraphonic ? v.b[i] : v.b[i] * v.env[i];
     }
 }
@@ -276,8 +280,9 @@ float mixVoices(SynthEngine& s, bool paraphonic) {
     const SectionSwitches on = readSwitches(e);
     VoiceLanes v;
     gatherLanes(e, v);
+    const bool any = v.lanes > 0;
     VoiceSums sums;
-    if (v.any) {
+    if (any) {
         s.render.voicesActive = 1;
         const int32_t mode = e.waveformMode.load(kLoad);
         // A signal whose sections are off stays 0 and its objects stand still.
@@ -291,5 +296,5 @@ float mixVoices(SynthEngine& s, bool paraphonic) {
         }
     }
     s.render.brassBus = sums.brass;
-    return mixSections(s, sums, v.any, paraphonic);
+    return mixSections(s, sums, any, paraphonic);
 }

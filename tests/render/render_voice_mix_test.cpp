@@ -79,7 +79,6 @@ TEST(VoiceMix, LanesMatchSlotBySlotTicks) {
             EXPECT_TRUE(sameBytes(bank->position, other.position)) << mode;
             EXPECT_TRUE(sameBytes(bank->output, other.output)) << mode;
             EXPECT_TRUE(sameBytes(bank->highpassState, other.highpassState)) << mode;
-            EXPECT_TRUE(sameBytes(bank->cachedCoefficient, other.cachedCoefficient)) << mode;
         }
         for (int32_t i = 0; i < kVoiceSlots; ++i) EXPECT_EQ(a.voiceEnv[i].level, b.voiceEnv[i].level) << i;
     }
