@@ -35,8 +35,10 @@ struct OperatorBank {
 };
 
 // Wavetable oscillators (WaveOsc); every one reads the same table with the
-// same cycle. The high-pass coefficient is kept for the rate and column it
-// was made for, so that a tick divides only when one of them has changed.
+// same cycle. The stored phase is kept reduced to within one cycle when it
+// is stored, which gives the same position as reducing it before use. The
+// high-pass coefficient is kept for the rate and column it was made for, so
+// that a tick divides only when one of them has changed.
 struct WaveOscBank {
     const float* table = nullptr;
     uint32_t cycleLength = kCycleLength;
@@ -89,7 +91,7 @@ struct WaveOscBank {
             const float a = table[i * kNoteColumns + column];
             const float b = table[(i + 1) * kNoteColumns + column];
             output = waveHighPass(waveInterpolate(a, b, position, i), highpassCoefficient(), highpassState);
-            storedPhase = length * phase;
+            storedPhase = reduceRows(length * phase, length);
             return output;
         }
     };

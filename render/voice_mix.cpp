@@ -3,6 +3,8 @@
 // take several slots per instruction. Each slot's arithmetic is exactly its
 // record's tick; slots whose envelope is idle keep their state. The sums
 // then run in slot order, as one voice after another would.
+#include <bit>
+
 #include "engine/master_phase.h"
 #include "render/render_stages.h"
 
@@ -120,18 +122,11 @@ void waveLanes(WaveOscBank& osc, VoiceLanes& v, double octave, double offset, fl
         return;
     }
     constexpr double kLength = kCycleLength;
-    constexpr double kGuess = 1.0 / kCycleLength;
     const KeptLanes<double> storedPhase(v, osc.storedPhase);
     const KeptLanes<float> position(v, osc.position), output(v, osc.output), state(v, osc.highpassState);
-    // reduceRows: the guess is never off by more than one cycle, and below
-    // one cycle it is 0, which leaves x as it is. The corrections add 0 or
-    // one cycle either way, as the subtraction loop would.
+    // The stored phase is kept within one cycle (see the last loop).
     for (int32_t i = 0; i < v.lanes; ++i) {
-        const double x = osc.storedPhase[i];
-        const double r = x - static_cast<double>(static_cast<int32_t>(x * kGuess)) * kLength;
-        const double reduced = r + (r < 0.0 ? kLength : 0.0) + (r < kLength ? 0.0 : -kLength);
-        osc.storedPhase[i] = reduced;
-        const float p = static_cast<float>(reduced);
+        const float p = static_cast<float>(osc.storedPhase[i]);
         osc.position[i] = p;
         v.row[i] = waveRow(p, kCycleLength);
         v.cell[i] = v.row[i] * kNoteColumns + osc.column[i];
@@ -145,8 +140,8 @@ void waveLanes(WaveOscBank& osc, VoiceLanes& v, double octave, double offset, fl
     // nothing else, so idle lanes may have theirs remade too.
     int32_t stale = 0;
     for (int32_t i = 0; i < v.lanes; ++i)
-        stale |= static_cast<int32_t>(osc.sampleRate[i] != osc.cachedRate[i]) |
-                 static_cast<int32_t>(osc.column[i] != osc.cachedColumn[i]);
+        stale |= (std::bit_cast<int32_t>(osc.sampleRate[i]) ^ std::bit_cast<int32_t>(osc.cachedRate[i])) |
+                 (osc.column[i] ^ osc.cachedColumn[i]);
     if (stale) {
         for (int32_t i = 0; i < v.lanes; ++i) osc[i].highpassCoefficient();
     }
@@ -154,7 +149,13 @@ void waveLanes(WaveOscBank& osc, VoiceLanes& v, double octave, double offset, fl
         const float s = waveInterpolate(v.rowA[i], v.rowB[i], osc.position[i], v.row[i]);
         const float y = waveHighPass(s, osc.cachedCoefficient[i], osc.highpassState[i]);
         osc.output[i] = y;
-        osc.storedPhase[i] = kLength * (octave * v.phase[i] + offset);
+        // reduceRows of the next position: the whole cycles of the phase are
+        // never off by more than one, and the corrections add 0 or one cycle
+        // either way, as the subtraction loop would.
+        const double phase = octave * v.phase[i] + offset;
+        const double x = kLength * phase;
+        const double r = x - static_cast<double>(static_cast<int32_t>(phase)) * kLength;
+        osc.storedPhase[i] = r + (r < 0.0 ? kLength : 0.0) + (r < kLength ? 0.0 : -kLength);
         out[i] = y;
     }
     storedPhase.restore(v, osc.storedPhase);
