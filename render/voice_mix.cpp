@@ -39,6 +39,7 @@ struct VoiceLanes {
     int32_t idleCount = 0;
     int32_t idle[kVoiceSlots];  // lanes below `lanes` whose slot does not sound
     alignas(16) uint8_t on[kVoiceSlots];
+    alignas(16) uint32_t mask[kVoiceSlots];  // all ones where the slot sounds
     alignas(16) double phase[kVoiceSlots];
     alignas(16) float a[kVoiceSlots];
     alignas(16) float b[kVoiceSlots];
@@ -63,6 +64,7 @@ void gatherLanes(EngineState& e, VoiceLanes& v) {
         // Slots above voiceCount in the last group do not play.
         const bool on = i <= last && !e.voiceEnv[i].idle();
         v.on[i] = on;
+        v.mask[i] = on ? ~0u : 0u;
         v.phase[i] = on ? voicePhase(e, i) : 0.0;
         v.env[i] = on ? e.voiceEnv[i].tick() : 0.0f;
         if (!on) v.idle[v.idleCount++] = i;
@@ -217,29 +219,25 @@ struct VoiceSums {
     float brass = 0.0f;
 };
 
-// The sums run in slot order, as one voice after another would add to them.
-// Signal A's are taken before signal B is computed, so that their chain of
-// additions overlaps that work.
-void sumSignalA(const VoiceLanes& v, bool brassOn, bool paraphonic, VoiceSums& sums) {
+// Each lane's addend to a section sum: its signal, times its envelope unless
+// paraphonic; 0 for an idle lane. Adding 0 leaves a sum as it is (a sum
+// from 0 is never -0), so the sum over all lanes in slot order is the sum
+// over the sounding voices in slot order.
+template <bool kParaphonic>
+void addends(const VoiceLanes& v, const float* __restrict signal, float* __restrict addend) {
     for (int32_t i = 0; i < v.lanes; ++i) {
-        if (!v.on[i]) continue;
-        const float a = v.a[i];
-        const float c = brassOn ? a : 0.0f;
-        if (paraphonic) {
-            sums.viola += a;
-            sums.brass += c;
-        } else {
-            sums.viola += a * v.env[i];
-            sums.brass += c * v.env[i];
-        }
+        const float scaled = kParaphonic ? signal[i] : signal[i] * v.env[i];
+        addend[i] = std::bit_cast<float>(std::bit_cast<uint32_t>(scaled) & v.mask[i]);
     }
 }
 
-void sumSignalB(const VoiceLanes& v, bool paraphonic, VoiceSums& sums) {
-    for (int32_t i = 0; i < v.lanes; ++i) {
-        if (!v.on[i]) continue;
-        sums.violin += paraphonic ? v.b[i] : v.b[i] * v.env[i];
-    }
+float sumInSlotOrder(const VoiceLanes& v, bool paraphonic, const float* signal) {
+    alignas(16) float addend[kVoiceSlots];
+    if (paraphonic) addends<true>(v, signal, addend);
+    else addends<false>(v, signal, addend);
+    float sum = 0.0f;
+    for (int32_t i = 0; i < v.lanes; ++i) sum += addend[i];
+    return sum;
 }
 
 // The levels of all 44 envelopes, in four interleaved partial sums that run
@@ -287,13 +285,17 @@ float mixVoices(SynthEngine& s, bool paraphonic) {
         s.render.voicesActive = 1;
         const int32_t mode = e.waveformMode.load(kLoad);
         // A signal whose sections are off stays 0 and its objects stand still.
+        // The sum of A's is taken before B is computed, so that its chain of
+        // additions overlaps that work. The brass bus adds the same terms in
+        // the same order as the viola sum.
         if (on.a) {
             signalA(e, v, mode);
-            sumSignalA(v, on.brass, paraphonic, sums);
+            sums.viola = sumInSlotOrder(v, paraphonic, v.a);
+            if (on.brass) sums.brass = sums.viola;
         }
         if (on.b) {
             signalB(e, v, mode, e.violinPhaseOffset.load(kLoad));
-            sumSignalB(v, paraphonic, sums);
+            sums.violin = sumInSlotOrder(v, paraphonic, v.b);
         }
     }
     s.render.brassBus = sums.brass;
