@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+
+namespace {
+
+// A rig that has played for a while with the bass voice and chorus on.
+void playAWhile(RenderRig& rig) {
+    SynthEngine& s = *rig.synth;
+    s.engine.sectionSwitch[kSwitchCello] = 1.0f;
+    s.effects.chorus.setOn(1.0f);
+    rig.host.values[kParamHP] = 0.0f;  // the body filter runs too
+    rig.play(40);
+    rig.play(60);
+    rig.play(64);
+    rig.render(4096);
+}
+
+}  // namespace
+
+TEST(SynthEngineBuild, FallsBackTo44100) {
+    for (double rate : {0.0, -1.0}) {
+        auto s = std::make_unique<SynthEngine>();
+        ASSERT_TRUE(s->build(rate, rate));
+        EXPECT_EQ(s->engine.engineSampleRate, 44100.0) << rate;
+        EXPECT_EQ(s->engine.initialising, 0);
+        EXPECT_EQ(s->engine.sleeping, 1);
+        EXPECT_EQ(s->render.bassFadeLevel, 1.0f);
+        EXPECT_EQ(s->render.bassFadeDone, 1);
+        EXPECT_EQ(s->render.outputEnvelope, 0.0);
+    }
+}
+
+TEST(SynthEngineBuild, StateVariableFiltersAsBuilt) {
+    RenderRig rig(48000.0);
+    const RenderState& r = rig.synth->render;
+    struct Case { const StateVariableFilter* f; float hz; float k; } cases[] = {
+        {&r.brassFilter, 5400.0f, 0.20000005f}, {&r.hornFilter, 1200.0f, 0.39999998f},
+        {&r.celloFilter, 2800.0f, 1.0f},        {&r.contrabassFilter, 1900.0f, 0.6f},
+        {&r.bodyFilter, 2100.0f, 1.14f},        {&r.toneFilter, 6450.0f, 1.4f},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(c.f->g, svfCoefficient(c.hz, 48000.0f)) << c.hz;
+        EXPECT_EQ(c.f->k, c.k) << c.hz;
+        EXPECT_EQ(c.f->sampleRate, 48000.0f);
+    }
+}
+
+TEST(ResetEffects, ClearsFiltersRingsAndBassOperators) {
+    RenderRig rig;
+    playAWhile(rig);
+    SynthEngine& s = *rig.synth;
+    RenderState& r = s.render;
+    ASSERT_NE(r.celloFilter.s1, 0.0f);
+    ASSERT_NE(s.engine.bassOpCello.output, 0.0f);
+    const float lowCutState = s.engine.onePoleBank[kLowCutFilterSlot].state;
+    const double follower = r.outputEnvelope;
+    const double toneState = r.monoToneStage.lp2;
+
+    s.resetEffects();
+    for (const StateVariableFilter* f : {&r.brassFilter, &r.hornFilter, &r.celloFilter,
+                                         &r.contrabassFilter, &r.bodyFilter, &r.toneFilter}) {
+        EXPECT_EQ(f->s1, 0.0f);
+        EXPECT_EQ(f->s2, 0.0f);
+        EXPECT_EQ(f->s3, 0.0f);
+        EXPECT_EQ(f->s4, 0.0f);
+    }
+    EXPECT_EQ(r.bodyFilter.g, svfCoefficient(4500.0f, 44100.0f));
+    EXPECT_EQ(s.engine.onePoleBank[kPresenceFilterSlot].state, 0.0f);
+    for (float v : r.bassPhaseRing.buffer) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(s.engine.bassOpCello.output, 0.0f);
+    EXPECT_EQ(s.engine.bassOpContrabass.output, 0.0f);
+    EXPECT_EQ(s.effects.chorus.fastChorusLfo.lfoCounter, 0);
+    EXPECT_EQ(s.engine.mixFrame[0], 0.0f);
+    // Left as they were.
+    EXPECT_EQ(s.engine.onePoleBank[kLowCutFilterSlot].state, lowCutState);
+    EXPECT_EQ(r.outputEnvelope, follower);
+    EXPECT_EQ(r.monoToneStage.lp2, toneState);
+    EXPECT_EQ(s.engine.sleeping, 0);
+    EXPECT_FALSE(s.engine.voiceEnv[0].idle()) << "voices are not touched";
+}
+
+TEST(ResetVoices, SilencesVoicesAndTheBassButKeepsTheKeys) {
+    RenderRig rig;
+    playAWhile(rig);
+    SynthEngine& s = *rig.synth;
+    EngineState& e = s.engine;
+    ASSERT_FALSE(e.bassEnv.idle());
+    const Envelope breath = e.breathEnv;
+
+    s.resetVoices();
+    for (int32_t i = 0; i < kVoiceSlots; ++i) {
+        EXPECT_TRUE(e.voiceEnv[i].idle()) << i;
+        EXPECT_EQ(e.voiceEnv[i].level, 0.0f) << i;
+        EXPECT_EQ(e.voiceOpA.output[i], 0.0f) << i;
+        EXPECT_EQ(e.voiceFilters.y1[i], 0.0f) << i;
+    }
+    EXPECT_EQ(e.bassEnv.stage, kStageRelease);
+    EXPECT_EQ(e.bassNotes.counter, -1);
+    EXPECT_EQ(e.voiceKeyState[0], 1) << "key states follow the keys";
+    EXPECT_EQ(e.polyNotes.key[0], 28) << "key 40 still holds slot 0";
+    EXPECT_EQ(e.breathEnv.stage, breath.stage);
+    EXPECT_EQ(e.breathEnv.level, breath.level);
+    EXPECT_EQ(s.render.celloFilter.s1, 0.0f) << "effects reset too";
+
+    // A waveform change flushes the same way but keeps the bass voice.
+    rig.play(40);
+    rig.render(512);
+    s.flushVoices();
+    EXPECT_TRUE(e.voiceEnv[0].idle());
+    EXPECT_FALSE(e.bassEnv.idle());
+}
