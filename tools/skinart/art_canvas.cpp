@@ -144,3 +144,8 @@ std::string matchedLabelFont() {
     FcPatternDestroy(pattern);
     return family;
 }
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}

@@ -77,3 +77,6 @@ double textWidth(cairo_t* cr, const std::string& text, const TextStyle& style);
 
 // The family fontconfig gives for Liberation Sans (empty when none).
 std::string matchedLabelFont();
+
+// Frees cairo's and fontconfig's font caches; call once all canvases are gone.
+void releaseFontCaches();

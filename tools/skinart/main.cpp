@@ -93,9 +93,7 @@ bool write(const Canvas& art, const std::string& folder, const char* file) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int drawSkin(int argc, char** argv) {
     if (argc != 4) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
@@ -142,4 +140,12 @@ int main(int argc, char** argv) {
     }
     if (!write(*background, folder, "background.png")) return kExitFailed;
     return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = drawSkin(argc, argv);
+    releaseFontCaches();
+    return status;
 }
