@@ -20,6 +20,10 @@ constexpr float kBrassDirect = 0.15f;
 
 static_assert(kVoiceSlots % 4 == 0, "lanes come in groups of four");
 
+// Adding and taking away 1.5 * 2^52 rounds a double below 2^51 to the
+// nearest whole number.
+constexpr double kRoundToWhole = 6755399441055744.0;
+
 struct SectionSwitches {
     bool a;      // viola, brass or horn: signal A
     bool b;      // violin: signal B
@@ -151,13 +155,15 @@ void waveLanes(WaveOscBank& osc, VoiceLanes& v, double octave, double offset, fl
         const float s = waveInterpolate(v.rowA[i], v.rowB[i], osc.position[i], v.row[i]);
         const float y = waveHighPass(s, osc.cachedCoefficient[i], osc.highpassState[i]);
         osc.output[i] = y;
-        // reduceRows of the next position: the whole cycles of the phase are
-        // never off by more than one, and the corrections add 0 or one cycle
-        // either way, as the subtraction loop would.
+        // reduceRows of the next position: less the nearest whole number of
+        // cycles (the rounding constant picks it), then one more cycle back
+        // when that was one too many; every step is exact, so this is the
+        // value the subtraction loop gives.
         const double phase = octave * v.phase[i] + offset;
         const double x = kLength * phase;
-        const double r = x - static_cast<double>(static_cast<int32_t>(phase)) * kLength;
-        osc.storedPhase[i] = r + (r < 0.0 ? kLength : 0.0) + (r < kLength ? 0.0 : -kLength);
+        const double cycles = (phase + kRoundToWhole) - kRoundToWhole;
+        const double r = x - cycles * kLength;
+        osc.storedPhase[i] = r + (r < 0.0 ? kLength : 0.0);
         out[i] = y;
     }
     storedPhase.restore(v, osc.storedPhase);
