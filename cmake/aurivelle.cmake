@@ -24,7 +24,12 @@ function(aurivelle_tests name)
   # Where the built bundle and the sources are, whatever folder CTest runs in.
   target_compile_definitions(${name} PRIVATE
     AURIVELLE_BUNDLE_DEFAULT="${AURIVELLE_BUNDLE_DIR}" AURIVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(AURIVELLE_TEST_LOCK)
+    # Tests that drive the X server's one pointer take turns.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK ${AURIVELLE_TEST_LOCK})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 set(AURIVELLE_BUNDLE_DIR ${PROJECT_BINARY_DIR}/bundle/Aurivelle)
