@@ -143,28 +143,15 @@ void writeOutput(SynthEngine& s, const float frame[2]) {
     if (r.outputEnvelope < kSilentFollower) countSilence(s.engine, r);
 }
 
-void writeRestingSilence(SynthEngine& s) {
-    RenderState& r = s.render;
-    *r.outputCursor[0]++ = 0.0f;
-    *r.outputCursor[1]++ = 0.0f;
-    countSilence(s.engine, r);
-}
-
-void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool paraphonic) {
+// Steps 3 on of an awake sample, after its draw and its events.
+void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic) {
     EngineState& e = s.engine;
     RenderState& r = s.render;
     float* frame = e.mixFrame;
-    const int32_t draw = e.random.next();
+    // Events leave the frame at (0, 0) when they touch it at all, so it may
+    // be cleared after them.
     frame[0] = frame[1] = 0.0f;
     r.brassBus = 0.0f;
-
-    host.processDueEvents(position);
-    if (e.sleeping) {
-        // A resting follower keeps resting on a silent frame: zeros out, gain 1.
-        if (r.outputEnvelope == 0.0) writeRestingSilence(s);
-        else writeOutput(s, frame);
-        return;
-    }
     const float dither = ditherNoise(draw);
 
     if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
@@ -189,6 +176,58 @@ void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool parap
 
     applyGain(s, frame);
     writeOutput(s, frame);
+}
+
+struct Woken {
+    int32_t position;  // frames + 1 when the block ended asleep
+    int32_t draw;      // the dither draw of that sample, its events done
+};
+
+// Asleep with the follower at rest, every sample is a zero out and one more
+// count towards sleep, which it already is. The dispatcher touches the count
+// only for a message, and every message wakes the engine, so between
+// messages the count and the dither generator (which dispatch never draws
+// from) run in registers.
+Woken restAsleep(SynthEngine& s, RenderHost& host, int32_t position, int32_t frames) {
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    os::Random15 random = e.random;
+    float count = r.silenceCount;
+    const double asleepAfter = kSleepSeconds * e.engineSampleRate;
+    float* left = r.outputCursor[0];
+    float* right = r.outputCursor[1];
+    Woken woken{frames + 1, 0};
+    for (; position <= frames; ++position) {
+        const int32_t draw = random.next();
+        e.random = random;
+        r.silenceCount = count;
+        host.processDueEvents(position);
+        if (!e.sleeping) {
+            woken = {position, draw};
+            break;
+        }
+        *left++ = 0.0f;
+        *right++ = 0.0f;
+        count += 1.0f;
+        if (count > asleepAfter) count = 0.0f;
+    }
+    if (e.sleeping) r.silenceCount = count;
+    r.outputCursor[0] = left;
+    r.outputCursor[1] = right;
+    return woken;
+}
+
+void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool paraphonic) {
+    EngineState& e = s.engine;
+    const int32_t draw = e.random.next();
+    host.processDueEvents(position);
+    if (e.sleeping) {
+        float* frame = e.mixFrame;
+        frame[0] = frame[1] = 0.0f;
+        writeOutput(s, frame);
+        return;
+    }
+    renderAwake(s, host, draw, paraphonic);
 }
 
 }  // namespace
@@ -227,6 +266,14 @@ void SynthEngine::renderBlock(RenderHost& host, float** outputs, int32_t frames)
     }
     render.voicesActive = 1;
 
-    for (int32_t position = 1; position <= frames; ++position) renderSample(*this, host, position, paraphonic);
+    for (int32_t position = 1; position <= frames; ++position) {
+        if (engine.sleeping && render.outputEnvelope == 0.0) {
+            const Woken woken = restAsleep(*this, host, position, frames);
+            position = woken.position;
+            if (position <= frames) renderAwake(*this, host, woken.draw, paraphonic);
+            continue;
+        }
+        renderSample(*this, host, position, paraphonic);
+    }
     host.eventsDone();
 }

@@ -188,3 +188,16 @@ TEST(VoiceMix, ParaphonicSilenceBelowTheFloor) {
     EXPECT_EQ(mixVoices(*rig.synth, true), 0.0f);
     EXPECT_EQ(rig.synth->render.voicesActive, 0);
 }
+
+TEST(RenderSleep, AsleepSamplesStillDrawAndCount) {
+    RenderRig rig;
+    ASSERT_EQ(rig.synth->engine.sleeping, 1);
+    os::Random15 expected = rig.synth->engine.random;
+    const int32_t samples = 5 * 44100;
+    rig.render(samples, 441);
+    for (int32_t n = 0; n < samples; ++n) expected.next();
+    EXPECT_EQ(rig.synth->engine.random.next(), expected.next()) << "one dither draw per sample";
+    // One count per sample; past 4 s the count starts again from 0.
+    EXPECT_EQ(rig.synth->render.silenceCount, static_cast<float>(samples - (4 * 44100 + 1)));
+    EXPECT_EQ(rig.synth->engine.sleeping, 1);
+}
