@@ -15,11 +15,13 @@ constexpr int32_t kWaveOscNoteFreqSize = kNoteColumns + kWaveOscCutoffOffset;
 // that every column's cutoff entry exists.
 extern const std::array<float, kWaveOscNoteFreqSize> waveOscNoteFreq;
 
-// x reduced by whole cycles into [0, length): the same value as subtracting
-// length until x is below it, since every step here is exact. The first
-// guess assumes the usual cycle of 400 rows and is corrected for any other.
+// x reduced by whole cycles into [0, length): for x at or above length the
+// same value as subtracting length until x is below it, since every step
+// here is exact. A negative x (only a negative violin phase offset gives
+// one) is brought up into the cycle the same way, so the read stays inside
+// the table.
 inline double reduceRows(double x, double length) {
-    if (x < length) return x;
+    if (x >= 0.0 && x < length) return x;
     constexpr double kGuess = 1.0 / kCycleLength;
     double r = x - static_cast<double>(static_cast<int64_t>(x * kGuess)) * length;
     while (r < 0.0) r += length;

@@ -18,6 +18,10 @@ TEST(ReduceRows, SameAsRepeatedSubtraction) {
         EXPECT_EQ(reduceRows(x, 400.0), std::fmod(x, 400.0)) << x;
     for (double x : {0.0, 12.5, 1000.25, 77777.0})
         EXPECT_EQ(reduceRows(x, 7.0), std::fmod(x, 7.0)) << "any cycle length: " << x;
+    // Negative positions wrap up into the cycle.
+    EXPECT_EQ(reduceRows(-100.0, 400.0), 300.0);
+    EXPECT_EQ(reduceRows(-800.0, 400.0), 0.0);
+    EXPECT_EQ(reduceRows(-0.5, 400.0), 399.5);
 }
 
 TEST(WaveOsc, ReadsTheColumnOneSampleLate) {

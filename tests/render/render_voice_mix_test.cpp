@@ -48,12 +48,18 @@ bool sameBytes(const T& a, const T& b) {
 }  // namespace
 
 TEST(VoiceMix, LanesMatchSlotBySlotTicks) {
-    for (int32_t mode = 0; mode < 3; ++mode) {
+    // A negative violin offset comes only from an unclamped "Vlphs" of a
+    // restored bank; the wavetable read must stay inside the table.
+    struct Case { int32_t mode; float violinOffset; } cases[] = {
+        {0, 0.37f}, {1, 0.37f}, {2, 0.37f}, {1, -1.7f},
+    };
+    for (auto c : cases) {
+        const int32_t mode = c.mode;
         RenderRig lanes, slots;
         for (RenderRig* rig : {&lanes, &slots}) {
             EngineState& e = rig->synth->engine;
             e.waveformMode = mode;
-            e.violinPhaseOffset = 0.37f;
+            e.violinPhaseOffset = c.violinOffset;
             for (auto& sw : e.sectionSwitch) sw = 0.0f;
             e.sectionSwitch[kSwitchViola] = 1.0f;
             e.sectionSwitch[kSwitchViolin] = 1.0f;
@@ -80,7 +86,11 @@ TEST(VoiceMix, LanesMatchSlotBySlotTicks) {
             EXPECT_TRUE(sameBytes(bank->output, other.output)) << mode;
             EXPECT_TRUE(sameBytes(bank->highpassState, other.highpassState)) << mode;
         }
-        for (int32_t i = 0; i < kVoiceSlots; ++i) EXPECT_EQ(a.voiceEnv[i].level, b.voiceEnv[i].level) << i;
+        for (int32_t i = 0; i < kVoiceSlots; ++i) {
+            EXPECT_EQ(a.voiceEnv[i].level, b.voiceEnv[i].level) << i;
+            EXPECT_GE(a.voiceOscB.storedPhase[i], 0.0) << i;
+            EXPECT_LT(a.voiceOscB.storedPhase[i], 400.0) << i;
+        }
     }
 }
 
