@@ -1,5 +1,7 @@
-// The render at full load and asleep: real-time factor (seconds of audio
-// per second of CPU on one core) and the cost per voice.
+// The render at full load and asleep. audio_seconds is the real-time factor
+// (seconds of audio per second of CPU on one core); cpu_per_voice_sample is
+// the whole cost shared out over the voices, so the voice counts 1, 11, 22
+// and 43 show the fixed part and the linear part.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -68,9 +70,9 @@ void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices) {
         benchmark::ClobberMemory();
     }
     const double frames = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
+    state.counters["audio_seconds"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
     if (voices > 0)
-        state.counters["s_per_voice_sample"] =
+        state.counters["cpu_per_voice_sample"] =
             benchmark::Counter(frames * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
