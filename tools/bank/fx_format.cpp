@@ -4,49 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace vst;
+
 namespace {
 
-constexpr size_t kChunkSizeField = 4;
 constexpr size_t kParamsOffset = kFxProgramHeaderSize;
-constexpr size_t kNameOffset = 28;
-constexpr size_t kNumParamsOffset = 24;
 constexpr size_t kDescriptorNameOffset = 12;
-
-// Bounds-checked big-endian view of the file.
-class FileView {
-public:
-    FileView(const uint8_t* data, size_t size) : data(data), size(size) {}
-    bool has(size_t offset, size_t count) const { return offset <= size && count <= size - offset; }
-    size_t available(size_t offset) const { return offset <= size ? size - offset : 0; }
-    const uint8_t* at(size_t offset) const { return data + offset; }
-    uint32_t word(size_t offset) const {
-        const uint8_t* p = data + offset;
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-    }
-    float real(size_t offset) const {
-        uint32_t w = word(offset);
-        float value;
-        std::memcpy(&value, &w, sizeof value);
-        return value;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-};
 
 class ByteWriter {
 public:
     explicit ByteWriter(std::vector<uint8_t>& out) : out(out) {}
-    void bigWord(uint32_t w) {
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(w >> shift));
-    }
-    void bigInt(int32_t v) { bigWord(static_cast<uint32_t>(v)); }
-    void bigReal(float v) {
-        uint32_t w;
-        std::memcpy(&w, &v, sizeof w);
-        bigWord(w);
-    }
+    void bigInt(int32_t v) { appendI32(out, v); }
+    void bigReal(float v) { appendF32(out, v); }
     void littleWord(uint32_t w) {
         for (int shift = 0; shift <= 24; shift += 8) out.push_back(uint8_t(w >> shift));
     }
@@ -113,8 +82,8 @@ std::string fourCharText(uint32_t code) {
     return std::string("'") + text + "'";
 }
 
-void readRegularBank(const FileView& in, SynthBank& bank, FxReadReport& report) {
-    uint32_t claimed = in.word(24);
+void readRegularBank(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
+    uint32_t claimed = in.u32(kFxCountOffset);
     uint32_t count = std::min<uint32_t>(claimed, kProgramCount);
     report.programsIgnored = claimed - count;
     size_t offset = kFxBankHeaderSize;
@@ -124,8 +93,8 @@ void readRegularBank(const FileView& in, SynthBank& bank, FxReadReport& report) 
             return;
         }
         SynthProgram& program = bank.programs[i];
-        takeProgramName(in.at(offset + kNameOffset), program);
-        uint32_t numParams = in.word(offset + kNumParamsOffset);
+        takeProgramName(in.at(offset + kFxProgramNameOffset), program);
+        uint32_t numParams = in.u32(offset + kFxCountOffset);
         uint32_t taken = std::min<uint32_t>(numParams, kParameterTableSize);
         report.parametersIgnored += numParams - taken;
         size_t params = offset + kParamsOffset;
@@ -135,7 +104,7 @@ void readRegularBank(const FileView& in, SynthBank& bank, FxReadReport& report) 
                 report.truncated = true;
                 return;
             }
-            program.values[j] = in.real(params + 4 * size_t(j));
+            program.values[j] = in.f32(params + 4 * size_t(j));
         }
         if (numParams > in.available(params) / 4) {
             report.truncated = true;
@@ -145,18 +114,18 @@ void readRegularBank(const FileView& in, SynthBank& bank, FxReadReport& report) 
     }
 }
 
-bool readChunkBank(const FileView& in, SynthBank& bank, FxReadReport& report) {
-    if (!in.has(kFxBankHeaderSize, kChunkSizeField)) {
+bool readChunkBank(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
+    if (!in.has(kFxBankHeaderSize, kFxChunkSizeField)) {
         report.truncated = true;
         return true;
     }
-    uint32_t claimed = in.word(kFxBankHeaderSize);
+    uint32_t claimed = in.u32(kFxBankHeaderSize);
     if (claimed != uint32_t(kBankChunkSize)) {
         report.error = "the bank chunk is " + std::to_string(claimed) + " bytes; this instrument's is " +
                        std::to_string(kBankChunkSize);
         return false;
     }
-    size_t start = kFxBankHeaderSize + kChunkSizeField;
+    size_t start = kFxBankHeaderSize + kFxChunkSizeField;
     size_t taken = std::min<size_t>(claimed, in.available(start));
     report.truncated = taken < claimed;
     readBankChunkImage(in.at(start), taken, bank);
@@ -165,15 +134,15 @@ bool readChunkBank(const FileView& in, SynthBank& bank, FxReadReport& report) {
     return true;
 }
 
-void readRegularProgram(const FileView& in, SynthBank& bank, FxReadReport& report) {
+void readRegularProgram(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
     if (!in.has(0, kFxProgramHeaderSize)) {
         report.truncated = true;
         return;
     }
     SynthProgram& program = bank.programs[0];
-    takeProgramName(in.at(kNameOffset), program);
+    takeProgramName(in.at(kFxProgramNameOffset), program);
     report.programsRead = 1;
-    uint32_t numParams = in.word(kNumParamsOffset);
+    uint32_t numParams = in.u32(kFxCountOffset);
     uint32_t taken = std::min<uint32_t>(numParams, kParameterTableSize);
     report.parametersIgnored = numParams - taken;
     for (uint32_t j = 0; j < taken; ++j) {
@@ -181,23 +150,23 @@ void readRegularProgram(const FileView& in, SynthBank& bank, FxReadReport& repor
             report.truncated = true;
             return;
         }
-        program.values[j] = in.real(kParamsOffset + 4 * size_t(j));
+        program.values[j] = in.f32(kParamsOffset + 4 * size_t(j));
     }
     report.truncated = numParams > in.available(kParamsOffset) / 4;
 }
 
-bool readChunkProgram(const FileView& in, SynthBank& bank, FxReadReport& report) {
-    if (!in.has(kFxProgramHeaderSize, kChunkSizeField)) {
+bool readChunkProgram(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
+    if (!in.has(kFxProgramHeaderSize, kFxChunkSizeField)) {
         report.truncated = true;
         return true;
     }
-    uint32_t claimed = in.word(kFxProgramHeaderSize);
+    uint32_t claimed = in.u32(kFxProgramHeaderSize);
     if (claimed > uint32_t(kProgramChunkSize)) {
         report.error = "the program chunk is " + std::to_string(claimed) + " bytes; this instrument's is at most " +
                        std::to_string(kProgramChunkSize);
         return false;
     }
-    size_t start = kFxProgramHeaderSize + kChunkSizeField;
+    size_t start = kFxProgramHeaderSize + kFxChunkSizeField;
     size_t taken = std::min<size_t>(claimed, in.available(start));
     report.truncated = taken < claimed;
     readProgramChunkImage(in.at(start), taken, bank.programs[0]);
@@ -215,24 +184,22 @@ void writeCommonHeader(ByteWriter& out, int32_t fxMagic, int32_t byteSize, int32
     out.bigInt(count);
 }
 
-// chunkMagic and byteSize do not count in byteSize.
-constexpr int32_t kUncountedHeader = 8;
 constexpr size_t kRegularRecordSize = kFxProgramHeaderSize + 4 * kParameterTableSize;
 
 void writeRegularRecord(const SynthBank& bank, int program, ByteWriter& out) {
-    writeCommonHeader(out, kFxRegularProgramMagic, int32_t(kRegularRecordSize) - kUncountedHeader,
+    writeCommonHeader(out, kFxRegularProgramMagic, int32_t(kRegularRecordSize) - int32_t(kFxUncountedHeader),
                       kParameterTableSize);
     out.name(bank.programs[program].name, kProgramNameSize, kFxProgramNameSize);
     for (int j = 0; j < kParameterTableSize; ++j) out.bigReal(parameterValueIn(bank, program, j));
 }
 
 void writeBankHeader(ByteWriter& out, int32_t fxMagic, size_t total) {
-    writeCommonHeader(out, fxMagic, int32_t(total) - kUncountedHeader, kProgramCount);
+    writeCommonHeader(out, fxMagic, int32_t(total) - int32_t(kFxUncountedHeader), kProgramCount);
     out.zeros(kFxBankHeaderSize - kFxCommonHeaderSize);
 }
 
 void writeProgramHeader(const SynthProgram& program, ByteWriter& out, int32_t fxMagic, size_t total) {
-    writeCommonHeader(out, fxMagic, int32_t(total) - kUncountedHeader, kParameterTableSize);
+    writeCommonHeader(out, fxMagic, int32_t(total) - int32_t(kFxUncountedHeader), kParameterTableSize);
     out.name(program.name, kProgramNameSize, kFxProgramNameSize);
 }
 
@@ -305,16 +272,16 @@ void readProgramChunkImage(const uint8_t* data, size_t size, SynthProgram& progr
 
 bool readFx(const uint8_t* data, size_t size, SynthBank& bank, FxReadReport& report) {
     report = FxReadReport();
-    FileView in(data, size);
+    BigEndianReader in({data, size});
     if (!in.has(0, kFxCommonHeaderSize)) {
         report.error = "too short for an FXB or FXP header (" + std::to_string(size) + " bytes)";
         return false;
     }
-    if (in.word(0) != uint32_t(kFxChunkMagic)) {
-        report.error = "not an FXB or FXP file (starts with " + fourCharText(in.word(0)) + ", not 'CcnK')";
+    if (in.u32(0) != uint32_t(kFxChunkMagic)) {
+        report.error = "not an FXB or FXP file (starts with " + fourCharText(in.u32(0)) + ", not 'CcnK')";
         return false;
     }
-    uint32_t fxMagic = in.word(8);
+    uint32_t fxMagic = in.u32(kFxMagicOffset);
     if (fxMagic == uint32_t(kFxRegularBankMagic)) report.kind = FxKind::RegularBank;
     else if (fxMagic == uint32_t(kFxChunkBankMagic)) report.kind = FxKind::ChunkBank;
     else if (fxMagic == uint32_t(kFxRegularProgramMagic)) report.kind = FxKind::RegularProgram;
@@ -323,7 +290,7 @@ bool readFx(const uint8_t* data, size_t size, SynthBank& bank, FxReadReport& rep
         report.error = "unknown file type " + fourCharText(fxMagic) + " (expected 'FxBk', 'FBCh', 'FxCk' or 'FPCh')";
         return false;
     }
-    uint32_t fxID = in.word(16);
+    uint32_t fxID = in.u32(kFxIdOffset);
     if (fxID != uint32_t(kFxUniqueId)) {
         report.error = "the file belongs to another plug-in (unique ID " + fourCharText(fxID) + ", not 'kzwa')";
         return false;
@@ -348,7 +315,7 @@ std::vector<uint8_t> writeFx(const SynthBank& bank, FxKind kind, int program) {
         for (int p = 0; p < kProgramCount; ++p) writeRegularRecord(bank, p, out);
         break;
     case FxKind::ChunkBank:
-        writeBankHeader(out, kFxChunkBankMagic, kFxBankHeaderSize + kChunkSizeField + kBankChunkSize);
+        writeBankHeader(out, kFxChunkBankMagic, kFxBankHeaderSize + kFxChunkSizeField + kBankChunkSize);
         out.bigInt(kBankChunkSize);
         out.bytes(bankChunkImage(bank).data(), kBankChunkSize);
         break;
@@ -357,7 +324,7 @@ std::vector<uint8_t> writeFx(const SynthBank& bank, FxKind kind, int program) {
         break;
     case FxKind::ChunkProgram:
         writeProgramHeader(bank.programs[program], out, kFxChunkProgramMagic,
-                           kFxProgramHeaderSize + kChunkSizeField + kProgramChunkSize);
+                           kFxProgramHeaderSize + kFxChunkSizeField + kProgramChunkSize);
         out.bigInt(kProgramChunkSize);
         out.bytes(programChunkImage(bank.programs[program]).data(), kProgramChunkSize);
         break;

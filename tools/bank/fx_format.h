@@ -2,7 +2,7 @@
 // FXB bank and FXP program files of this instrument, read and written.
 // The file headers are big-endian; the chunks inside 'FBCh' and 'FPCh' files
 // are the little-endian images of SynthBank and SynthProgram.
-#include "platform/vst/aeffect.h"
+#include "platform/vst/fx_format.h"
 #include "plugin/parameter_table.h"
 
 #include <cstddef>
@@ -10,19 +10,9 @@
 #include <string>
 #include <vector>
 
-constexpr int32_t kFxChunkMagic = vst::fourCharCode('C', 'c', 'n', 'K');
-constexpr int32_t kFxRegularBankMagic = vst::fourCharCode('F', 'x', 'B', 'k');
-constexpr int32_t kFxChunkBankMagic = vst::fourCharCode('F', 'B', 'C', 'h');
-constexpr int32_t kFxRegularProgramMagic = vst::fourCharCode('F', 'x', 'C', 'k');
-constexpr int32_t kFxChunkProgramMagic = vst::fourCharCode('F', 'P', 'C', 'h');
 constexpr int32_t kFxUniqueId = vst::fourCharCode('k', 'z', 'w', 'a');
 constexpr int32_t kFxVersion = 1;
 constexpr int32_t kFxFormatVersion = 1;
-
-constexpr size_t kFxCommonHeaderSize = 28;    // chunkMagic .. numPrograms / numParams
-constexpr size_t kFxBankHeaderSize = 156;     // common header and future[128]
-constexpr size_t kFxProgramHeaderSize = 56;   // common header and prgName[28]
-constexpr size_t kFxProgramNameSize = 28;
 
 enum class FxKind { RegularBank, ChunkBank, RegularProgram, ChunkProgram };
 
