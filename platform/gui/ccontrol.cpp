@@ -4,6 +4,12 @@
 
 #include "platform/gui/cframe.h"
 
+namespace {
+
+constexpr float kFineStep = 0.1f;  // share of a step with shift held
+
+} // namespace
+
 CControl::CControl(const CRect& rect, CControlListener* l, long t, CBitmap* background)
     : CView(rect), listener(l), tag(t) {
     setBackground(background);
@@ -53,6 +59,30 @@ void CControl::notifyIfChanged() {
     if (!isDirty()) return;
     if (listener) listener->valueChanged(this);
     invalid();
+}
+
+void CControl::stepValue(float distance, bool fine) {
+    const float step = fine ? kFineStep * distance * wheelInc : distance * wheelInc;
+    setValue(getValue() + step);
+    bounceValue();
+    notifyIfChanged();
+}
+
+bool CControl::stepByWheel(float distance, long buttons) {
+    if (!mouseEnabled) return false;
+    stepValue(distance, (buttons & kShift) != 0);
+    return true;
+}
+
+long CControl::stepByArrowKeys(const VstKeyCode& key) {
+    float distance = 0.0f;
+    switch (key.virt) {
+    case VKEY_UP: case VKEY_RIGHT: distance = 1.0f; break;
+    case VKEY_DOWN: case VKEY_LEFT: distance = -1.0f; break;
+    default: return -1;
+    }
+    stepValue(distance, (key.modifier & MODIFIER_SHIFT) != 0);
+    return 1;
 }
 
 bool CControl::isTypeOf(const char* name) const {

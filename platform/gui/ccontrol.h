@@ -84,6 +84,11 @@ public:
 protected:
     // Tells the listener, then asks for a redraw when the value moved.
     void notifyIfChanged();
+    // Wheel and arrow keys move the value by wheelInc a notch or a press, a
+    // tenth of that with shift. The wheel is ignored while the mouse is off
+    // (false); keys other than the arrows give -1, a step 1.
+    bool stepByWheel(float distance, long buttons);
+    long stepByArrowKeys(const VstKeyCode& key);
 
     CControlListener* listener;
     long tag;
@@ -94,4 +99,7 @@ protected:
     float defaultValue = 0.5f;
     float wheelInc = 0.1f;
     CPoint backOffset;
+
+private:
+    void stepValue(float distance, bool fine);
 };

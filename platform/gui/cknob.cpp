@@ -192,26 +192,10 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const long&) {
 }
 
 bool CKnob::onWheel(const CPoint&, const float& distance, const long& buttons) {
-    if (!mouseEnabled) return false;
-    const float step = (buttons & kShift) ? 0.1f * distance * wheelInc : distance * wheelInc;
-    setValue(getValue() + step);
-    bounceValue();
-    notifyIfChanged();
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
-long CKnob::onKeyDown(VstKeyCode& key) {
-    float distance = 0.0f;
-    switch (key.virt) {
-    case VKEY_UP: case VKEY_RIGHT: distance = 1.0f; break;
-    case VKEY_DOWN: case VKEY_LEFT: distance = -1.0f; break;
-    default: return -1;
-    }
-    setValue(getValue() + ((key.modifier & MODIFIER_SHIFT) ? 0.1f * distance * wheelInc : distance * wheelInc));
-    bounceValue();
-    notifyIfChanged();
-    return 1;
-}
+long CKnob::onKeyDown(VstKeyCode& key) { return stepByArrowKeys(key); }
 
 bool CKnob::isTypeOf(const char* name) const {
     return (name && std::strcmp(name, "CKnob") == 0) || CControl::isTypeOf(name);

@@ -254,3 +254,40 @@ TEST(Slider, HandleWiderThanTheSliderGivesAFiniteValue) {
     EXPECT_GE(slider->getValue(), 0.0f);
     EXPECT_LE(slider->getValue(), 1.0f);
 }
+
+TEST(KnobAndSlider, WheelAndArrowKeysStepByTheWheelIncrement) {
+    CFrame frame(CRect(0, 0, 200, 100), nullptr, nullptr);
+    RecordingListener listener;
+    CBitmap* handle = makeSolid(10, 10, kWhiteCColor);
+    auto* knob = new CKnob(CRect(0, 0, 50, 50), &listener, 1, nullptr, nullptr);
+    auto* slider = new CSlider(CRect(60, 20, 160, 30), &listener, 2, 60, 150, handle, nullptr, CPoint(0, 0));
+    handle->forget();
+    frame.addView(knob);
+    frame.addView(slider);
+    struct Case { float start; uint8_t virt; uint8_t modifier; long result; float expected; } cases[] = {
+        {0.5f, VKEY_UP, 0, 1, 0.6f},
+        {0.5f, VKEY_RIGHT, 0, 1, 0.6f},
+        {0.5f, VKEY_DOWN, 0, 1, 0.4f},
+        {0.5f, VKEY_LEFT, MODIFIER_SHIFT, 1, 0.49f},
+        {0.95f, VKEY_UP, 0, 1, 1.0f},   // clamped at the top
+        {0.5f, VKEY_HOME, 0, -1, 0.5f},  // left to the frame
+    };
+    struct Target { CControl* control; CPoint inside; } targets[] = {{knob, CPoint(25, 25)}, {slider, CPoint(100, 25)}};
+    for (auto t : targets) {
+        frame.setFocusView(t.control);
+        for (auto c : cases) {
+            t.control->setValue(c.start);
+            VstKeyCode key;
+            key.virt = c.virt;
+            key.modifier = c.modifier;
+            EXPECT_EQ(frame.onKeyDown(key), c.result) << t.control->getTag() << " " << int(c.virt);
+            EXPECT_NEAR(t.control->getValue(), c.expected, 1e-6f) << t.control->getTag() << " " << int(c.virt);
+        }
+        t.control->setValue(0.5f);
+        EXPECT_TRUE(frame.onWheel(t.inside, -1.0f, kShift));
+        EXPECT_NEAR(t.control->getValue(), 0.49f, 1e-6f) << t.control->getTag();
+        t.control->setMouseEnabled(false);
+        EXPECT_FALSE(frame.onWheel(t.inside, 1.0f, 0));
+        EXPECT_NEAR(t.control->getValue(), 0.49f, 1e-6f) << t.control->getTag();
+    }
+}
