@@ -33,8 +33,10 @@ void loadRegularBank(VstSynth& synth, const vst::BigEndianReader& in, int32_t nu
         size_t params = offset + vst::kFxProgramHeaderSize;
         for (uint32_t j = 0; j < numParams && j < kParameterTableSize && in.has(params + 4 * j, 4); ++j)
             synth.setParameter(static_cast<int32_t>(j), in.f32(params + 4 * j));
-        if (numParams > (SIZE_MAX - vst::kFxProgramHeaderSize) / 4) break;
-        offset += vst::kFxProgramHeaderSize + 4 * static_cast<size_t>(numParams);
+        // A record claiming more values than the file holds ends the walk
+        // (and keeps the offset from wrapping on 32-bit builds).
+        if (uint64_t(numParams) * 4 > in.available(params)) break;
+        offset = params + 4 * static_cast<size_t>(numParams);
     }
     synth.setProgram(remembered);
 }
@@ -48,6 +50,10 @@ void loadDefaultBank(VstSynth& synth) {
         defaultBankMissing = true;
         return;
     }
+    loadBankFileData(synth, bytes);
+}
+
+void loadBankFileData(VstSynth& synth, const std::vector<uint8_t>& bytes) {
     vst::BigEndianReader in(bytes);
     if (!in.has(0, vst::kFxCommonHeaderSize)) {
         os::showMessageBox(kLoaderCaption, "Default bank error: not an fxb file");

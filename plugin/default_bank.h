@@ -1,6 +1,8 @@
 #pragma once
 // The bank a new instance starts with: "default.fxb" beside the module.
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 class VstSynth;
 
@@ -11,3 +13,6 @@ extern std::atomic<bool> defaultBankMissing;
 // records or a chunk running past its end are cut there, and no more than the
 // store's 128 programs and 42 parameters are taken.
 void loadDefaultBank(VstSynth& synth);
+
+// The same for a file already read into memory.
+void loadBankFileData(VstSynth& synth, const std::vector<uint8_t>& bytes);
