@@ -2,11 +2,7 @@
 // parent window, and the user, who moves the pointer through XTest.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,8 +11,10 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "gui_test_support.h"
+#include "tests/support/x11_host_window.h"
 
 namespace {
 
@@ -45,59 +43,15 @@ private:
     int fd = -1;
 };
 
-class Host {
+// The shared host window with what only these tests use.
+class Host : public X11HostWindow {
 public:
-    Host(int width, int height) {
-        // The test server may turn a connection away for a moment.
-        for (int attempt = 0; attempt < 10 && !display; attempt++) {
-            if (attempt) usleep(10000);
-            display = XOpenDisplay(nullptr);
-        }
-        if (!display) return;
-        const int screen = DefaultScreen(display);
-        parent = XCreateSimpleWindow(display, RootWindow(display, screen), kHostLeft, kHostTop, unsigned(width),
-                                     unsigned(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
-        XSelectInput(display, parent, StructureNotifyMask);
-        XMapWindow(display, parent);
-        XEvent event;
-        do XNextEvent(display, &event);
-        while (event.type != MapNotify);
-    }
-    ~Host() {
-        if (!display) return;
-        if (parent) XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
-    bool ok() const { return display != nullptr; }
-    void* windowId() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+    Host(int width, int height) : X11HostWindow(width, height, kHostLeft, kHostTop) {}
+
     void destroyWindow() {
         XDestroyWindow(display, parent);
         XSync(display, False);
         parent = 0;
-    }
-
-    std::vector<Window> children() {
-        Window root = 0, up = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display, parent, &root, &up, &list, &count)) {
-            result.assign(list, list + count);
-            if (list) XFree(list);
-        }
-        return result;
-    }
-
-    // The pointer to (x, y) of the given window.
-    void moveTo(Window window, int x, int y) {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-    }
-    void button(unsigned int button, bool down) {
-        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
-        XSync(display, False);
     }
     void key(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(display, sym);
@@ -122,16 +76,9 @@ public:
         XSync(display, False);
     }
     CColor pixel(Window window, int x, int y) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return kTransparentCColor;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return MakeCColor(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+        const std::optional<Pixel> p = readPixel(window, x, y);
+        return p ? MakeCColor(p->red, p->green, p->blue) : kTransparentCColor;
     }
-
-    ScreenTurn turn;
-    Display* display = nullptr;
-    Window parent = 0;
 };
 
 // Idles the frame, as a host's timer would, until `done` holds.
@@ -142,15 +89,6 @@ bool idleUntil(CFrame& frame, const std::function<bool()>& done) {
         usleep(5000);
     }
     return false;
-}
-
-int openDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) count++;
-        closedir(dir);
-    }
-    return count;
 }
 
 // An 11-frame strip: frames 0-5 red, 6-10 blue.
@@ -169,11 +107,14 @@ struct ProbeView : CView {
     }
 };
 
-// Every test plays the host with a window of 200 x 120.
+// Every test plays the host with a window of 200 x 120, opened after its
+// turn at the screen begins and closed before it ends.
 struct X11Window : ::testing::Test {
+    std::unique_ptr<ScreenTurn> turn;
     std::unique_ptr<Host> hostWindow;
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        turn = std::make_unique<ScreenTurn>();
         hostWindow = std::make_unique<Host>(200, 120);
         if (!hostWindow->ok()) GTEST_SKIP() << "cannot open the X display";
     }

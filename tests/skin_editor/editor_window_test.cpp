@@ -2,52 +2,23 @@
 // window, through the plug-in's dispatcher, served by the host's idle calls.
 #include "editor_fixture.h"
 
-#include <X11/Xlib.h>
+#include "tests/support/x11_host_window.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-class HostWindow {
+// The shared host window at the top left, counting the windows in it.
+class HostWindow : public X11HostWindow {
 public:
-    HostWindow() {
-        if (!std::getenv("DISPLAY")) return;
-        // The test server may turn a connection away for a moment.
-        for (int attempt = 0; attempt < 10 && !display; ++attempt) {
-            if (attempt) usleep(10000);
-            display = XOpenDisplay(nullptr);
-        }
-        if (!display) return;
-        const int screen = DefaultScreen(display);
-        parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 640, 480, 0,
-                                     BlackPixel(display, screen), BlackPixel(display, screen));
-        XMapWindow(display, parent);
-        XSync(display, False);
-    }
-    ~HostWindow() {
-        if (!display) return;
-        XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
+    HostWindow() : X11HostWindow(640, 480, 0, 0) {}
 
-    bool ok() const { return display != nullptr; }
-    void* id() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
     int childCount() {
-        Window root = 0, up = 0, *list = nullptr;
-        unsigned int count = 0;
+        std::vector<Window> list;
         XSync(display, False);
-        if (!XQueryTree(display, parent, &root, &up, &list, &count)) return -1;
-        if (list) XFree(list);
-        return static_cast<int>(count);
+        if (!queryChildren(list)) return -1;
+        return static_cast<int>(list.size());
     }
-
-private:
-    Display* display = nullptr;
-    Window parent = 0;
 };
 
 using EditorWindowTest = SkinEditorTest;
@@ -59,7 +30,7 @@ TEST_F(EditorWindowTest, TheHostOpensIdlesAndClosesTheEditorInItsWindow) {
     vst::AEffect* effect = synth().getAeffect();
     for (int round = 0; round < 3; ++round) {
         // Some hosts open before they ask for the size.
-        ASSERT_EQ(effect->dispatcher(effect, vst::effEditOpen, 0, 0, host.id(), 0.0f), 1);
+        ASSERT_EQ(effect->dispatcher(effect, vst::effEditOpen, 0, 0, host.windowId(), 0.0f), 1);
         vst::ERect* rect = nullptr;
         ASSERT_EQ(effect->dispatcher(effect, vst::effEditGetRect, 0, 0, &rect, 0.0f), 1);
         EXPECT_EQ(rect->right, 400);

@@ -1,0 +1,99 @@
+#pragma once
+// The host's side of a window test: a mapped top-level X window to hand to
+// the frame or the editor as its parent, and a pointer driven through XTest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+struct Pixel {
+    uint8_t red, green, blue;
+    bool operator==(const Pixel& o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+
+class X11HostWindow {
+public:
+    X11HostWindow(int width, int height, int left = 40, int top = 40) {
+        if (!std::getenv("DISPLAY")) return;
+        // The test server may turn a connection away for a moment.
+        for (int attempt = 0; attempt < 10 && !display; attempt++) {
+            if (attempt) usleep(10000);
+            display = XOpenDisplay(nullptr);
+        }
+        if (!display) return;
+        const int screen = DefaultScreen(display);
+        parent = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
+                                     unsigned(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
+        XSelectInput(display, parent, StructureNotifyMask);
+        XMapWindow(display, parent);
+        XEvent event;
+        do XNextEvent(display, &event);
+        while (event.type != MapNotify);
+    }
+    ~X11HostWindow() {
+        if (!display) return;
+        if (parent) XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+    X11HostWindow(const X11HostWindow&) = delete;
+    X11HostWindow& operator=(const X11HostWindow&) = delete;
+
+    bool ok() const { return display != nullptr; }
+    void* windowId() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+
+    // False when the server cannot list them.
+    bool queryChildren(std::vector<Window>& result) {
+        Window root = 0, up = 0, *list = nullptr;
+        unsigned int count = 0;
+        result.clear();
+        if (!XQueryTree(display, parent, &root, &up, &list, &count)) return false;
+        result.assign(list, list + count);
+        if (list) XFree(list);
+        return true;
+    }
+    std::vector<Window> children() {
+        std::vector<Window> result;
+        queryChildren(result);
+        return result;
+    }
+
+    // The pointer to (x, y) of the given window.
+    void moveTo(Window window, int x, int y) {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+    }
+    void button(unsigned int button, bool down) {
+        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    // What the screen shows at (x, y) of the window; nothing when it cannot be read.
+    std::optional<Pixel> readPixel(Window window, int x, int y) {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return Pixel{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    }
+
+    Display* display = nullptr;
+    Window parent = 0;
+};
+
+// Window code must give back every descriptor it opens.
+inline int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) count++;
+        closedir(dir);
+    }
+    return count;
+}
