@@ -11,11 +11,27 @@ long imagesIn(const CBitmap* background, CCoord imageHeight) {
 }
 } // namespace
 
-CSwitchBase::CSwitchBase(const CRect& rect, CControlListener* l, long t, long pixmaps, CCoord imageHeight,
+CSwitchBase::CSwitchBase(long a, const CRect& rect, CControlListener* l, long t, long pixmaps, CCoord imageHeight,
                          long positions, CBitmap* background, const CPoint& offset)
     : CControl(rect, l, t, background), subPixmaps(pixmaps), heightOfOneImage(imageHeight),
-      iMaxPositions(positions) {
+      iMaxPositions(positions), axis(a) {
     backOffset = offset;
+}
+
+CSwitchBase::CSwitchBase(long a, const CRect& rect, CControlListener* l, long t, CBitmap* background,
+                         const CPoint& offset)
+    : CSwitchBase(a, rect, l, t, imagesIn(background, rect.height()), rect.height(),
+                  imagesIn(background, rect.height()), background, offset) {}
+
+double CSwitchBase::travelPerPosition() const {
+    if (iMaxPositions <= 0) return 0.0;
+    if (axis == kVertical) return double(heightOfOneImage) / double(iMaxPositions);
+    const CCoord width = pBackground ? pBackground->getWidth() : size.width();
+    return double(width) / double(iMaxPositions);
+}
+
+CCoord CSwitchBase::travel(const CPoint& where) const {
+    return axis == kVertical ? where.v - size.top : where.h - size.left;
 }
 
 long CSwitchBase::getPosition() const {
@@ -64,35 +80,8 @@ CMouseEventResult CSwitchBase::onMouseUp(CPoint&, const long&) {
 
 bool CSwitchBase::isTypeOf(const char* name) const { return CControl::isTypeOf(name); }
 
-CVerticalSwitch::CVerticalSwitch(const CRect& rect, CControlListener* l, long t, long pixmaps, CCoord imageHeight,
-                                 long positions, CBitmap* background, const CPoint& offset)
-    : CSwitchBase(rect, l, t, pixmaps, imageHeight, positions, background, offset) {}
-
-CVerticalSwitch::CVerticalSwitch(const CRect& rect, CControlListener* l, long t, CBitmap* background,
-                                 const CPoint& offset)
-    : CSwitchBase(rect, l, t, imagesIn(background, rect.height()), rect.height(),
-                  imagesIn(background, rect.height()), background, offset) {}
-
-double CVerticalSwitch::travelPerPosition() const {
-    return iMaxPositions > 0 ? double(heightOfOneImage) / double(iMaxPositions) : 0.0;
-}
-
 bool CVerticalSwitch::isTypeOf(const char* name) const {
     return (name && std::strcmp(name, "CVerticalSwitch") == 0) || CSwitchBase::isTypeOf(name);
-}
-
-CHorizontalSwitch::CHorizontalSwitch(const CRect& rect, CControlListener* l, long t, long pixmaps,
-                                     CCoord imageHeight, long positions, CBitmap* background, const CPoint& offset)
-    : CSwitchBase(rect, l, t, pixmaps, imageHeight, positions, background, offset) {}
-
-CHorizontalSwitch::CHorizontalSwitch(const CRect& rect, CControlListener* l, long t, CBitmap* background,
-                                     const CPoint& offset)
-    : CSwitchBase(rect, l, t, imagesIn(background, rect.height()), rect.height(),
-                  imagesIn(background, rect.height()), background, offset) {}
-
-double CHorizontalSwitch::travelPerPosition() const {
-    const CCoord width = pBackground ? pBackground->getWidth() : size.width();
-    return iMaxPositions > 0 ? double(width) / double(iMaxPositions) : 0.0;
 }
 
 bool CHorizontalSwitch::isTypeOf(const char* name) const {

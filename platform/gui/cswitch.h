@@ -6,9 +6,6 @@
 
 class CSwitchBase : public CControl {
 public:
-    CSwitchBase(const CRect& size, CControlListener* listener, long tag, long subPixmaps, CCoord heightOfOneImage,
-                long iMaxPositions, CBitmap* background, const CPoint& offset);
-
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
@@ -22,46 +19,53 @@ public:
     bool isTypeOf(const char* name) const override;
 
 protected:
-    // Pixels of pointer travel per position, and the pointer's travel.
-    virtual double travelPerPosition() const = 0;
-    virtual CCoord travel(const CPoint& where) const = 0;
+    // `axis` is kVertical or kHorizontal: the pointer's travel along it picks the position.
+    CSwitchBase(long axis, const CRect& size, CControlListener* listener, long tag, long subPixmaps,
+                CCoord heightOfOneImage, long iMaxPositions, CBitmap* background, const CPoint& offset);
+    // Images as high as the switch; one position per image.
+    CSwitchBase(long axis, const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                const CPoint& offset);
 
     long subPixmaps;
     CCoord heightOfOneImage;
     long iMaxPositions;
+
+private:
+    // Pixels of pointer travel per position, and the pointer's travel.
+    double travelPerPosition() const;
+    CCoord travel(const CPoint& where) const;
+
+    long axis;
 };
 
 class CVerticalSwitch : public CSwitchBase {
 public:
     CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
                     CCoord heightOfOneImage, long iMaxPositions, CBitmap* background,
-                    const CPoint& offset = CPoint(0, 0));
-    // Images as high as the switch; one position per image.
+                    const CPoint& offset = CPoint(0, 0))
+        : CSwitchBase(kVertical, size, listener, tag, subPixmaps, heightOfOneImage, iMaxPositions, background,
+                      offset) {}
     CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                    const CPoint& offset = CPoint(0, 0));
+                    const CPoint& offset = CPoint(0, 0))
+        : CSwitchBase(kVertical, size, listener, tag, background, offset) {}
 
     bool isTypeOf(const char* name) const override;
     const char* getClassName() const override { return "CVerticalSwitch"; }
     CView* newCopy() const override { return new CVerticalSwitch(*this); }
-
-protected:
-    double travelPerPosition() const override;
-    CCoord travel(const CPoint& where) const override { return where.v - size.top; }
 };
 
 class CHorizontalSwitch : public CSwitchBase {
 public:
     CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
                       CCoord heightOfOneImage, long iMaxPositions, CBitmap* background,
-                      const CPoint& offset = CPoint(0, 0));
+                      const CPoint& offset = CPoint(0, 0))
+        : CSwitchBase(kHorizontal, size, listener, tag, subPixmaps, heightOfOneImage, iMaxPositions, background,
+                      offset) {}
     CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                      const CPoint& offset = CPoint(0, 0));
+                      const CPoint& offset = CPoint(0, 0))
+        : CSwitchBase(kHorizontal, size, listener, tag, background, offset) {}
 
     bool isTypeOf(const char* name) const override;
     const char* getClassName() const override { return "CHorizontalSwitch"; }
     CView* newCopy() const override { return new CHorizontalSwitch(*this); }
-
-protected:
-    double travelPerPosition() const override;
-    CCoord travel(const CPoint& where) const override { return where.h - size.left; }
 };
