@@ -15,6 +15,22 @@ namespace {
 constexpr long kDefaultSliderStyle = kLeft | kHorizontal;  // 9
 const CColor kKeyColour = fromArgb(kSkinKeyColour);
 
+bool isYes(const std::string& value) {
+    return !value.empty() && (value[0] == 'y' || value[0] == 'Y' || value[0] == '1');
+}
+
+// The place, tag and bitmap of a two-image button; the rectangle is one image high.
+bool readButton(const ElementSite& site, int32_t& tag, CBitmap*& bitmap, CRect& r) {
+    double x = 0, y = 0;
+    std::string file;
+    if (!site.number("x", x) || !site.number("y", y) || !site.integer("id", tag) || !site.text("bitmap_handle", file))
+        return false;
+    bitmap = site.bitmap(file, ElementSite::kButtonBitmapNotFound);
+    if (!bitmap) return false;
+    r = ElementSite::rectangle(x, y, bitmap->getWidth(), bitmap->getHeight() / 2);
+    return true;
+}
+
 } // namespace
 
 // ---- the site's readers
@@ -53,6 +69,13 @@ int ElementSite::optionalText(std::string_view attribute, std::string& value) co
     return readSkinAttribute(context, attributes, name, attribute, SkinAttributeNeed::optional, value);
 }
 
+int ElementSite::optionalYes(std::string_view attribute, bool& yes) const {
+    std::string value;
+    const int read = optionalText(attribute, value);
+    yes = read == kAttributeRead && isYes(value);
+    return read;
+}
+
 CBitmap* ElementSite::bitmap(const std::string& file, const char* caption) const {
     CBitmap* found = getSkinBitmap(context, file);
     if (!found) os::showMessageBox(caption, file.c_str());
@@ -73,10 +96,6 @@ bool ElementSite::optionalBitmap(std::string_view attribute, CBitmap*& found, CB
 
 CRect ElementSite::rectangle(double x, double y, double width, double height) {
     return CRect(skinInteger(x), skinInteger(y), skinInteger(x + width), skinInteger(y + height));
-}
-
-bool ElementSite::isYes(const std::string& value) {
-    return !value.empty() && (value[0] == 'y' || value[0] == 'Y' || value[0] == '1');
 }
 
 CFrame* ElementSite::frame() const { return editor.getFrame(); }
@@ -209,10 +228,8 @@ int ElementCatalogue::buildKnob(const ElementSite& site) {
     if (!site.number("x", x) || !site.number("y", y) || !site.number("w", w) || !site.number("h", h) ||
         !site.integer("id", tag))
         return kElementFailed;
-    std::string stack;
-    const int stackRead = site.optionalText("stackbmp", stack);
-    if (stackRead == kAttributeError) return kElementFailed;
-    const bool stacked = stackRead == kAttributeRead && ElementSite::isYes(stack);
+    bool stacked = false;
+    if (site.optionalYes("stackbmp", stacked) == kAttributeError) return kElementFailed;
     if (!site.number("xoff", xoff, x) || !site.number("yoff", yoff, y)) return kElementFailed;
     CBitmap* background = nullptr;
     std::string backgroundFile;
@@ -233,8 +250,8 @@ int ElementCatalogue::buildKnob(const ElementSite& site) {
         if (handleRead == kAttributeError) return kElementFailed;
         if (handleRead == kAttributeRead && !(handle = site.bitmap(handleFile))) return kElementFailed;
     }
-    std::string transparent;
-    const int transparentRead = site.optionalText("transparent", transparent);
+    bool transparent = false;
+    const int transparentRead = site.optionalYes("transparent", transparent);
     if (transparentRead == kAttributeError) return kElementFailed;
 
     const CRect r = ElementSite::rectangle(x, y, w, h);
@@ -247,7 +264,7 @@ int ElementCatalogue::buildKnob(const ElementSite& site) {
     } else {
         knob = new CKnob(r, &site.editor, tag, background, handle, offset);
     }
-    if (transparentRead == kAttributeRead) knob->setTransparency(ElementSite::isYes(transparent));
+    if (transparentRead == kAttributeRead) knob->setTransparency(transparent);
     if (handle) handle->setTransparentColor(kKeyColour);
     site.add(knob);
     setInitialValue(site, knob, tag);
@@ -256,15 +273,11 @@ int ElementCatalogue::buildKnob(const ElementSite& site) {
 }
 
 int ElementCatalogue::buildOnOff(const ElementSite& site) {
-    double x = 0, y = 0;
     int32_t tag = 0;
-    std::string file;
-    if (!site.number("x", x) || !site.number("y", y) || !site.integer("id", tag) || !site.text("bitmap_handle", file))
-        return kElementFailed;
-    CBitmap* bitmap = site.bitmap(file, ElementSite::kButtonBitmapNotFound);
-    if (!bitmap) return kElementFailed;
+    CBitmap* bitmap = nullptr;
+    CRect r;
+    if (!readButton(site, tag, bitmap, r)) return kElementFailed;
     bitmap->setTransparentColor(kKeyColour);
-    const CRect r = ElementSite::rectangle(x, y, bitmap->getWidth(), bitmap->getHeight() / 2);
     auto* button = new COnOffButton(r, &site.editor, tag, bitmap, COnOffButton::kPreListenerUpdate);
     site.add(button);
     if (tag >= 0 && tag < site.parameterCount()) {
@@ -307,21 +320,16 @@ int ElementCatalogue::buildSwitch(const ElementSite& site, bool vertical) {
 }
 
 int ElementCatalogue::buildKick(const ElementSite& site) {
-    double x = 0, y = 0;
     int32_t tag = 0;
-    std::string file;
-    if (!site.number("x", x) || !site.number("y", y) || !site.integer("id", tag) || !site.text("bitmap_handle", file))
-        return kElementFailed;
-    CBitmap* bitmap = site.bitmap(file, ElementSite::kButtonBitmapNotFound);
-    if (!bitmap) return kElementFailed;
-    std::string transparent;
-    const int transparentRead = site.optionalText("transparent", transparent);
+    CBitmap* bitmap = nullptr;
+    CRect r;
+    if (!readButton(site, tag, bitmap, r)) return kElementFailed;
+    bool transparent = false;
+    const int transparentRead = site.optionalYes("transparent", transparent);
     if (transparentRead == kAttributeError) return kElementFailed;
     bitmap->setTransparentColor(kKeyColour);
-    const CCoord imageHeight = bitmap->getHeight() / 2;
-    const CRect r = ElementSite::rectangle(x, y, bitmap->getWidth(), imageHeight);
-    auto* kick = new CKickButton(r, &site.editor, tag, imageHeight, bitmap, CPoint(0, 0));
-    if (transparentRead == kAttributeRead) kick->setTransparency(ElementSite::isYes(transparent));
+    auto* kick = new CKickButton(r, &site.editor, tag, bitmap->getHeight() / 2, bitmap, CPoint(0, 0));
+    if (transparentRead == kAttributeRead) kick->setTransparency(transparent);
     site.add(kick);
     return kElementBuilt;
 }

@@ -31,6 +31,9 @@ struct ElementSite {
     bool text(std::string_view attribute, std::string& value) const;
     // An optional one: kAttributeRead, kAttributeError or kAttributeAbsent.
     int optionalText(std::string_view attribute, std::string& value) const;
+    // An optional yes/no one, answered as optionalText: `yes` when it was read
+    // and its first character is 'y', 'Y' or '1'.
+    int optionalYes(std::string_view attribute, bool& yes) const;
 
     // The skin's bitmap of that file; null after "Bitmap not found" was
     // shown with `caption`.
@@ -41,8 +44,6 @@ struct ElementSite {
 
     // x, y, x + width, y + height, each sum in floating point, then truncated.
     static CRect rectangle(double x, double y, double width, double height);
-    // True when the value's first character is 'y', 'Y' or '1'.
-    static bool isYes(const std::string& value);
 
     CFrame* frame() const;
     int32_t parameterCount() const;
