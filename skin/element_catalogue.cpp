@@ -8,7 +8,6 @@
 #include "skin/skin_text.h"
 #include "skin/xml_gui_editor.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -296,10 +295,7 @@ int ElementCatalogue::buildSwitch(const ElementSite& site, bool vertical) {
         return kElementFailed;
     if (entries <= 0) {
         // No image height can be cut from the strip.
-        char text[160];
-        std::snprintf(text, sizeof text, "Error calculating value of tag %s for object %.*s", "entries",
-                      static_cast<int>(site.name.size()), site.name.data());
-        os::showMessageBox("Skin Error", text, os::MessageIcon::error);
+        reportSkinError("Error calculating value of tag ", "entries", site.name);
         return kElementFailed;
     }
     if (!site.text("bitmap_handle", file)) return kElementFailed;

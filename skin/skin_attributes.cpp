@@ -17,13 +17,6 @@ const std::string* findValue(const SkinAttributeList& list, std::string_view att
     return nullptr;
 }
 
-// "<lead><attribute> for object <object>", as the builders' messages read.
-void reportSkinError(std::string_view lead, std::string_view attributeName, std::string_view objectName) {
-    std::string text(lead);
-    text.append(attributeName).append(" for object ").append(objectName);
-    os::showMessageBox(kSkinErrorCaption, text.c_str(), os::MessageIcon::error);
-}
-
 // 1 with `found` set, or the code to return at once.
 int locate(const SkinAttributeList& list, std::string_view objectName, std::string_view attributeName,
            SkinAttributeNeed need, const std::string*& found) {
@@ -35,6 +28,12 @@ int locate(const SkinAttributeList& list, std::string_view objectName, std::stri
 }
 
 } // namespace
+
+void reportSkinError(std::string_view lead, std::string_view attributeName, std::string_view objectName) {
+    std::string text(lead);
+    text.append(attributeName).append(" for object ").append(objectName);
+    os::showMessageBox(kSkinErrorCaption, text.c_str(), os::MessageIcon::error);
+}
 
 void makeSkinAttributeList(const XmlElement& element, SkinAttributeList& list) {
     list.attributes.clear();

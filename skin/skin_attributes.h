@@ -23,6 +23,10 @@ struct SkinAttributeList {
 // and must not outlive the tree.
 void makeSkinAttributeList(const XmlElement& element, SkinAttributeList& list);
 
+// "<lead><attribute> for object <object>" under "Skin Error", as every
+// attribute the builders cannot use is reported.
+void reportSkinError(std::string_view lead, std::string_view attributeName, std::string_view objectName);
+
 enum class SkinAttributeNeed { required, optional };
 
 constexpr int kAttributeRead = 1;

@@ -119,6 +119,18 @@ TEST_F(ElementCatalogueTest, ButtonsAndSwitchesAreOneImageHigh) {
     EXPECT_EQ(meter->getNbLed(), 10);
 }
 
+TEST_F(ElementCatalogueTest, SwitchesWithoutEntriesAreReportedAndLeftOut) {
+    writeDefaultSkin(
+        "<vswitch x=\"40\" y=\"0\" id=\"11\" entries=\"0\" bitmap_handle=\"switch.png\"/>\n"
+        "<hswitch x=\"70\" y=\"0\" id=\"12\" entries=\"-1\" bitmap_handle=\"switch.png\"/>");
+    openEditor();
+    EXPECT_EQ(viewWithTag<CVerticalSwitch>(11), nullptr);
+    EXPECT_EQ(viewWithTag<CHorizontalSwitch>(12), nullptr);
+    EXPECT_TRUE(hasMessage("Skin Error", "Error calculating value of tag entries for object vswitch"));
+    EXPECT_TRUE(hasMessage("Skin Error", "Error calculating value of tag entries for object hswitch"));
+    EXPECT_EQ(messages.size(), 2u);
+}
+
 TEST_F(ElementCatalogueTest, ControlsStartAtTheParameterValueWithTheirDefaults) {
     writeDefaultSkin(
         "<knob x=\"0\" y=\"0\" w=\"20\" h=\"20\" id=\"3\" default=\"0.75\"/>\n"
