@@ -2,6 +2,7 @@
 
 #include "skin/skin_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -140,6 +141,14 @@ uint8_t nameSignature(std::string_view name) {
     return static_cast<uint8_t>(h);
 }
 
+SkinVariable makeSkinVariable(std::string_view name, double value) {
+    SkinVariable record;
+    record.signature = nameSignature(name);
+    std::memcpy(record.name, name.data(), std::min(name.size(), sizeof record.name - 1));
+    record.value = value;
+    return record;
+}
+
 bool lookupVariable(const SkinVariableTable& table, std::string_view name, double& value) {
     uint8_t signature = nameSignature(name);
     for (const SkinVariable& variable : table) {
@@ -183,11 +192,7 @@ bool evaluateStatement(SkinVariableTable& table, std::string_view text, double& 
             return true;
         }
     }
-    SkinVariable record;
-    record.signature = signature;
-    std::memcpy(record.name, name.data(), name.size());
-    record.value = result;
-    defineVariable(table, record);
+    defineVariable(table, makeSkinVariable(name, result));
     value = result;
     return true;
 }

@@ -23,6 +23,9 @@ using SkinVariableTable = GrowList<SkinVariable>;
 // A quick filter for lookups; names differing only in ASCII case share it.
 uint8_t nameSignature(std::string_view name);
 
+// A new variable's record; a name longer than the field keeps what fits.
+SkinVariable makeSkinVariable(std::string_view name, double value);
+
 // The first variable of that name (ignoring case).
 bool lookupVariable(const SkinVariableTable& table, std::string_view name, double& value);
 void defineVariable(SkinVariableTable& table, const SkinVariable& record);

@@ -6,20 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
-
-namespace {
-
-SkinVariable variable(const char* name, double value) {
-    SkinVariable v;
-    v.signature = nameSignature(name);
-    std::snprintf(v.name, sizeof v.name, "%s", name);
-    v.value = value;
-    return v;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool silenced = [] {
@@ -29,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)silenced;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     SkinVariableTable table;
-    defineVariable(table, variable("x", 3.5));
-    defineVariable(table, variable("Big", 1e300));
+    defineVariable(table, makeSkinVariable("x", 3.5));
+    defineVariable(table, makeSkinVariable("Big", 1e300));
     double value = 0.0;
     std::size_t position = 0;
     if (evaluateExpression(table, text, position, 0, value) && position > size) __builtin_trap();

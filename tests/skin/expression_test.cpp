@@ -8,18 +8,10 @@
 
 namespace {
 
-SkinVariable variable(const char* name, double value) {
-    SkinVariable v;
-    v.signature = nameSignature(name);
-    std::snprintf(v.name, sizeof v.name, "%s", name);
-    v.value = value;
-    return v;
-}
-
 TEST(Expression, EvaluatesWithTheGivenPrecedences) {
     SkinVariableTable table;
-    defineVariable(table, variable("Width", 300));
-    defineVariable(table, variable("_off", 7));
+    defineVariable(table, makeSkinVariable("Width", 300));
+    defineVariable(table, makeSkinVariable("_off", 7));
     struct Case { const char* text; double value; } cases[] = {
         {"2+3*4", 14},    {"(2+3)*4", 20},  {"-2*3", -6},      {"10-4-3", 3},
         {"8/2/2", 2},     {"2|1&1", 1},     {"1$4+1", 32},     {"7.9&3", 3},
@@ -138,8 +130,8 @@ TEST(Statement, NamesLongerThanTheLimitFail) {
 
 TEST(Variables, FirstMatchWinsAndSignaturesIgnoreCase) {
     SkinVariableTable table;
-    defineVariable(table, variable("Left", 1));
-    defineVariable(table, variable("LEFT", 2));
+    defineVariable(table, makeSkinVariable("Left", 1));
+    defineVariable(table, makeSkinVariable("LEFT", 2));
     double value = 0;
     ASSERT_TRUE(lookupVariable(table, "left", value));
     EXPECT_EQ(value, 1);
