@@ -1,6 +1,8 @@
 #pragma once
 // Helpers for the bank tests: big-endian file building, a private folder,
-// and running aurivelle-bank as a subprocess.
+// running aurivelle-bank as a subprocess, and the shipped preset source.
+#include "tools/bank/preset_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,4 +131,13 @@ inline RunResult runBankTool(const std::vector<std::string>& args, const BankFol
     std::vector<std::string> all = {AURIVELLE_BANK_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     return runProgram(all, folder);
+}
+
+// The preset source of the shipped bank, parsed into `bank`.
+inline ::testing::AssertionResult parseShippedSource(SynthBank& bank, int& programCount) {
+    std::ifstream in(AURIVELLE_BANK_SOURCE, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    TextError error;
+    if (parsePresetText(text, bank, programCount, error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.line << ": " << error.message;
 }

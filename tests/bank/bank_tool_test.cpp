@@ -163,12 +163,9 @@ TEST(ShippedBank, IsInTheBundleWithTheProgramsOfItsSource) {
     EXPECT_EQ(report.programsRead, 128);
     EXPECT_FALSE(report.truncated);
 
-    std::ifstream in(AURIVELLE_BANK_SOURCE, std::ios::binary);
-    std::string text(std::istreambuf_iterator<char>(in), {});
     auto source = std::make_unique<SynthBank>();
     int programCount = 0;
-    TextError error;
-    ASSERT_TRUE(parsePresetText(text, *source, programCount, error)) << error.line << ": " << error.message;
+    ASSERT_TRUE(parseShippedSource(*source, programCount));
     EXPECT_GE(programCount, 24);
     for (int p = 0; p < kProgramCount; ++p) EXPECT_STREQ(shipped->programs[p].name, source->programs[p].name) << p;
     EXPECT_EQ(std::memcmp(shipped.get(), source.get(), sizeof(SynthBank)), 0);

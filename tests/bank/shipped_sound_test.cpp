@@ -103,12 +103,9 @@ TEST_F(ShippedSound, EveryProgramIsAudibleAndBelowClipping) {
     Sound probe = render(folder.file("fresh.fxb"), 0);
     if (!probe.rendered || probe.peak < kSomeSound) GTEST_SKIP() << "the instrument makes no sound yet " << probe.error;
 
-    std::ifstream in(AURIVELLE_BANK_SOURCE, std::ios::binary);
-    std::string text(std::istreambuf_iterator<char>(in), {});
     auto source = std::make_unique<SynthBank>();
     int programCount = 0;
-    TextError error;
-    ASSERT_TRUE(parsePresetText(text, *source, programCount, error)) << error.line << ": " << error.message;
+    ASSERT_TRUE(parseShippedSource(*source, programCount));
     for (int p = 0; p < programCount; ++p) {
         const char* name = source->programs[p].name;
         if (std::strcmp(name, "Init") == 0) continue;
