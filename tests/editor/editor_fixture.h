@@ -12,6 +12,7 @@
 #include "plugin/default_bank.h"
 #include "plugin/vst_synth.h"
 #include "skin/cabout.h"
+#include "tests/support/play_midi.h"
 
 #include <gtest/gtest.h>
 
@@ -123,21 +124,7 @@ protected:
     CFrame& frame() { return *editor->getFrame(); }
 
     // One MIDI message through the plug-in's event input and a short block.
-    void play(uint8_t status, uint8_t data1, uint8_t data2) {
-        vst::VstMidiEvent event{};
-        event.type = vst::kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = char(status);
-        event.midiData[1] = char(data1);
-        event.midiData[2] = char(data2);
-        vst::VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<vst::VstEvent*>(&event);
-        synth->processEvents(&list);
-        float left[16] = {}, right[16] = {};
-        float* outputs[2] = {left, right};
-        synth->processReplacing(nullptr, outputs, 16);
-    }
+    void play(uint8_t status, uint8_t data1, uint8_t data2) { playMidi(*synth, status, data1, data2); }
 
     // The views of the open frame, in frame order.
     std::vector<CView*> views() {

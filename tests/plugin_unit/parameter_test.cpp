@@ -1,6 +1,7 @@
 #include "engine/note_handling.h"
 #include "engine/parameter_index.h"
 #include "tests/plugin_unit/synth_fixture.h"
+#include "tests/support/play_midi.h"
 
 #include <cmath>
 #include <cstring>
@@ -179,26 +180,12 @@ TEST_F(Parameters, NothingIsStoredOrRenderedWhileInitialising) {
 
 TEST_F(Parameters, NoteActivityFollowsTheHeldKeys) {
     VstSynth& synth = make();
-    auto send = [&](uint8_t status, uint8_t key, uint8_t velocity) {
-        vst::VstMidiEvent event{};
-        event.type = vst::kVstMidiType;
-        event.midiData[0] = char(status);
-        event.midiData[1] = char(key);
-        event.midiData[2] = char(velocity);
-        vst::VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<vst::VstEvent*>(&event);
-        synth.processEvents(&list);
-        std::vector<float> l(16), r(16);
-        float* outs[2] = {l.data(), r.data()};
-        synth.processReplacing(nullptr, outs, 16);
-    };
     struct Step { uint8_t status, key, velocity; int32_t note, state; } steps[] = {
         {0x90, 60, 100, 60, 1}, {0x90, 64, 100, 64, 2}, {0x80, 60, 0, 64, 1},
         {0x90, 64, 0, 64, 0}, {0x91, 127, 1, 127, 1}, {0xB0, 123, 0, 127, 0},
     };
     for (auto s : steps) {
-        send(s.status, s.key, s.velocity);
+        playMidi(synth, s.status, s.key, s.velocity);
         EXPECT_EQ(synth.noteActivity().note, s.note) << int(s.key);
         EXPECT_EQ(synth.noteActivity().state, s.state) << int(s.key);
     }
