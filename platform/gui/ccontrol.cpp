@@ -55,6 +55,13 @@ bool CControl::checkDefaultValue(long buttons) {
     return true;
 }
 
+bool CControl::beginEditOrRestoreDefault(long buttons) {
+    beginEdit();
+    if (!checkDefaultValue(buttons)) return false;
+    endEdit();
+    return true;
+}
+
 void CControl::notifyIfChanged() {
     if (!isDirty()) return;
     if (listener) listener->valueChanged(this);

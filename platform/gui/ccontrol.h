@@ -84,6 +84,9 @@ public:
 protected:
     // Tells the listener, then asks for a redraw when the value moved.
     void notifyIfChanged();
+    // A press starts an edit gesture; a control-click instead restores the
+    // default value and ends the gesture at once (true).
+    bool beginEditOrRestoreDefault(long buttons);
     // Wheel and arrow keys move the value by wheelInc a notch or a press, a
     // tenth of that with shift. The wheel is ignored while the mouse is off
     // (false); keys other than the arrows give -1, a step 1.

@@ -123,11 +123,7 @@ void CKnob::drawHandle(CDrawContext* context) {
 
 CMouseEventResult CKnob::onMouseDown(CPoint& where, const long& buttons) {
     if (!mouseEnabled || !(buttons & kLButton)) return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    if (beginEditOrRestoreDefault(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     firstPoint = where;
     fEntryState = getValue();
     range = kLinearRange;

@@ -85,11 +85,7 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const long& buttons) {
     }
     oldVal = getValue();
     oldButton = buttons;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    if (beginEditOrRestoreDefault(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     return onMouseMoved(where, buttons);
 }
 

@@ -51,11 +51,7 @@ void CSwitchBase::draw(CDrawContext* context) {
 
 CMouseEventResult CSwitchBase::onMouseDown(CPoint& where, const long& buttons) {
     if (!mouseEnabled || !(buttons & kLButton)) return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    if (beginEditOrRestoreDefault(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     return onMouseMoved(where, buttons);
 }
 
