@@ -161,6 +161,33 @@ TEST(RegularBank, RecordsRunningPastTheEndAreCutThere) {
     EXPECT_EQ(h.bank->programs[0].values[0], 0.5f);
 }
 
+TEST(RegularProgram, ReadsItsOneRecordLikeABanksRecord) {
+    BigEndianBytes wide;  // 50 values: 8 too many
+    wide.programRecord("Wide", rampValues(50, 0.0f));
+    BigEndianBytes full;
+    full.programRecord("Full", rampValues(42, 0.1f));
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool truncated;
+        int programsRead;
+        uint64_t parametersIgnored;
+        float value1;
+    } cases[] = {
+        {wide.bytes, false, 1, 8, 0.01f},
+        {std::vector<uint8_t>(full.bytes.begin(), full.bytes.begin() + 56 + 8), true, 1, 0, 0.11f},
+        {std::vector<uint8_t>(full.bytes.begin(), full.bytes.begin() + 40), true, 0, 0, kParameterInfo[1].defaultValue},
+    };
+    for (const Case& c : cases) {
+        Read r = readBytes(c.bytes);
+        ASSERT_TRUE(r.ok) << c.bytes.size() << ": " << r.report.error;
+        EXPECT_EQ(r.report.kind, FxKind::RegularProgram);
+        EXPECT_EQ(r.report.truncated, c.truncated) << c.bytes.size();
+        EXPECT_EQ(r.report.programsRead, c.programsRead) << c.bytes.size();
+        EXPECT_EQ(r.report.parametersIgnored, c.parametersIgnored) << c.bytes.size();
+        EXPECT_FLOAT_EQ(r.bank->programs[0].values[1], c.value1) << c.bytes.size();
+    }
+}
+
 TEST(ChunkFiles, ShortChunksAreReportedAndWrongSizesRefused) {
     auto bank = std::make_unique<SynthBank>();
     freshBank(*bank);

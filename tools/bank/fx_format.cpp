@@ -82,36 +82,42 @@ std::string fourCharText(uint32_t code) {
     return std::string("'") + text + "'";
 }
 
+// One 'FxCk' record at `offset` into `program`; `next` gets the offset after
+// it. False, with report.truncated, when the data ends inside the record.
+bool readRegularRecord(const BigEndianReader& in, size_t offset, SynthProgram& program, FxReadReport& report,
+                       size_t& next) {
+    if (!in.has(offset, kFxProgramHeaderSize)) {
+        report.truncated = true;
+        return false;
+    }
+    takeProgramName(in.at(offset + kFxProgramNameOffset), program);
+    uint32_t numParams = in.u32(offset + kFxCountOffset);
+    uint32_t taken = std::min<uint32_t>(numParams, kParameterTableSize);
+    report.parametersIgnored += numParams - taken;
+    size_t params = offset + kParamsOffset;
+    ++report.programsRead;
+    for (uint32_t j = 0; j < taken; ++j) {
+        if (!in.has(params + 4 * size_t(j), 4)) {
+            report.truncated = true;
+            return false;
+        }
+        program.values[j] = in.f32(params + 4 * size_t(j));
+    }
+    if (numParams > in.available(params) / 4) {
+        report.truncated = true;
+        return false;
+    }
+    next = params + 4 * size_t(numParams);
+    return true;
+}
+
 void readRegularBank(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
     uint32_t claimed = in.u32(kFxCountOffset);
     uint32_t count = std::min<uint32_t>(claimed, kProgramCount);
     report.programsIgnored = claimed - count;
     size_t offset = kFxBankHeaderSize;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!in.has(offset, kFxProgramHeaderSize)) {
-            report.truncated = true;
-            return;
-        }
-        SynthProgram& program = bank.programs[i];
-        takeProgramName(in.at(offset + kFxProgramNameOffset), program);
-        uint32_t numParams = in.u32(offset + kFxCountOffset);
-        uint32_t taken = std::min<uint32_t>(numParams, kParameterTableSize);
-        report.parametersIgnored += numParams - taken;
-        size_t params = offset + kParamsOffset;
-        ++report.programsRead;
-        for (uint32_t j = 0; j < taken; ++j) {
-            if (!in.has(params + 4 * size_t(j), 4)) {
-                report.truncated = true;
-                return;
-            }
-            program.values[j] = in.f32(params + 4 * size_t(j));
-        }
-        if (numParams > in.available(params) / 4) {
-            report.truncated = true;
-            return;
-        }
-        offset = params + 4 * size_t(numParams);
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!readRegularRecord(in, offset, bank.programs[i], report, offset)) return;
 }
 
 bool readChunkBank(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
@@ -135,24 +141,8 @@ bool readChunkBank(const BigEndianReader& in, SynthBank& bank, FxReadReport& rep
 }
 
 void readRegularProgram(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
-    if (!in.has(0, kFxProgramHeaderSize)) {
-        report.truncated = true;
-        return;
-    }
-    SynthProgram& program = bank.programs[0];
-    takeProgramName(in.at(kFxProgramNameOffset), program);
-    report.programsRead = 1;
-    uint32_t numParams = in.u32(kFxCountOffset);
-    uint32_t taken = std::min<uint32_t>(numParams, kParameterTableSize);
-    report.parametersIgnored = numParams - taken;
-    for (uint32_t j = 0; j < taken; ++j) {
-        if (!in.has(kParamsOffset + 4 * size_t(j), 4)) {
-            report.truncated = true;
-            return;
-        }
-        program.values[j] = in.f32(kParamsOffset + 4 * size_t(j));
-    }
-    report.truncated = numParams > in.available(kParamsOffset) / 4;
+    size_t next = 0;
+    readRegularRecord(in, 0, bank.programs[0], report, next);
 }
 
 bool readChunkProgram(const BigEndianReader& in, SynthBank& bank, FxReadReport& report) {
