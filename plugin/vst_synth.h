@@ -5,13 +5,12 @@
 #include "platform/vst/audio_effect.h"
 #include "plugin/editor_link.h"
 #include "plugin/parameter_table.h"
+#include "plugin/unique_id.h"
 #include "render/render_host.h"
 #include "render/synth_engine.h"
 
 #include <atomic>
 #include <cstdint>
-
-constexpr int32_t kUniqueId = vst::fourCharCode('k', 'z', 'w', 'a');
 
 class VstSynth : public vst::AudioEffectX, private RenderHost {
 public:

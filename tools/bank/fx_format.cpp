@@ -169,7 +169,7 @@ void writeCommonHeader(ByteWriter& out, int32_t fxMagic, int32_t byteSize, int32
     out.bigInt(byteSize);
     out.bigInt(fxMagic);
     out.bigInt(kFxFormatVersion);
-    out.bigInt(kFxUniqueId);
+    out.bigInt(kUniqueId);
     out.bigInt(kFxVersion);
     out.bigInt(count);
 }
@@ -281,7 +281,7 @@ bool readFx(const uint8_t* data, size_t size, SynthBank& bank, FxReadReport& rep
         return false;
     }
     uint32_t fxID = in.u32(kFxIdOffset);
-    if (fxID != uint32_t(kFxUniqueId)) {
+    if (fxID != uint32_t(kUniqueId)) {
         report.error = "the file belongs to another plug-in (unique ID " + fourCharText(fxID) + ", not 'kzwa')";
         return false;
     }

@@ -4,13 +4,13 @@
 // are the little-endian images of SynthBank and SynthProgram.
 #include "platform/vst/fx_format.h"
 #include "plugin/parameter_table.h"
+#include "plugin/unique_id.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int32_t kFxUniqueId = vst::fourCharCode('k', 'z', 'w', 'a');
 constexpr int32_t kFxVersion = 1;
 constexpr int32_t kFxFormatVersion = 1;
 
