@@ -30,12 +30,6 @@ struct BitmapJob {
     Painter paint;
 };
 
-std::string lowerName(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return name;
-}
-
 int whole(const SkinLayout& layout, const char* name) { return skinInteger(layout.value(name)); }
 
 std::vector<BitmapJob> controlJobs(const Theme& t, const SkinLayout& l) {

@@ -7,13 +7,13 @@
 
 #include <string_view>
 
-namespace {
-
 std::string lowerName(std::string_view name) {
     std::string lower(name);
     for (char& c : lower) c = skin::lowerAscii(c);
     return lower;
 }
+
+namespace {
 
 // Attributes the element catalogue reads as numbers; all others are text.
 bool isNumeric(const std::string& name) {

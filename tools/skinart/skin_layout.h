@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct LayoutItem {
@@ -26,6 +27,10 @@ struct SkinLayout {
     // The variable, or 0 when the skin does not define it.
     double value(const char* name) const;
 };
+
+// A skin name (element, attribute, bitmap file) in lower case, the form the
+// layout keeps and compares.
+std::string lowerName(std::string_view name);
 
 // Reads and evaluates the description the way the editor does: CONSTANTS and
 // numeric attributes in document order. On failure `error` says why.
