@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the bank tests: big-endian file building, a private folder,
 // running aurivelle-bank as a subprocess, and the shipped preset source.
+#include "tests/support/test_folder.h"
 #include "tools/bank/preset_text.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,7 @@ struct BigEndianBytes {
 class BankFolder {
 public:
     BankFolder() {
-        char pattern[] = "/tmp/aurivelle-bank-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "/tmp";
+        path = makeTestFolder("aurivelle-bank");
     }
     ~BankFolder() {
         std::error_code ignored;

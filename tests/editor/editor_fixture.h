@@ -2,6 +2,7 @@
 // A plug-in object with the instrument's editor, built in the test process:
 // a recording host, a recording message sink, private user folders and a
 // module folder the tests fill with skins of their own.
+#include "tests/support/test_folder.h"
 #include "editor/instrument_editor_factory.h"
 #include "editor/my_editor.h"
 #include "platform/gui/vstgui.h"
@@ -67,9 +68,7 @@ inline bool writeSolidPng(const std::string& path, int width, int height, const 
 class EditorTest : public ::testing::Test {
 protected:
     EditorTest() {
-        char pattern[] = "/tmp/aurivelle-editor-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made ? made : "/tmp";
+        root = makeTestFolder("aurivelle-editor");
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         module = root + "/module/";

@@ -1,6 +1,7 @@
 #pragma once
 // Loads the built bundle's plug-in through the host library, with the user's
 // data and config folders pointed at a private temporary folder.
+#include "tests/support/test_folder.h"
 #include "tools/host/plugin_host.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ inline std::string bundleModulePath() {
 class PrivateUserFolders {
 public:
     PrivateUserFolders() {
-        char pattern[] = "/tmp/aurivelle-user-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made ? made : "/tmp";
+        root = makeTestFolder("aurivelle-user");
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         std::system(("mkdir -p '" + root + "/module' && cp '" + bundleModulePath() + "' '" + modulePath() + "'").c_str());

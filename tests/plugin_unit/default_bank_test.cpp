@@ -121,7 +121,7 @@ TEST_F(DefaultBank, TruncatedAndOversizedBanksStayWithinTheFile) {
     std::vector<uint8_t> regular = bankHeader("FxBk", uint32_t(kUniqueId), 1000);
     addProgramRecord(regular, std::vector<float>(60, 0.6f), 60);
     addProgramRecord(regular, values, 42);
-    regular.resize(regular.size() - 100);
+    regular.erase(regular.end() - 100, regular.end());  // cut inside the second record
     writeBank(regular);
     VstSynth& synth = make();
     EXPECT_FLOAT_EQ(synth.bank().programs[0].values[41], 0.6f);

@@ -1,6 +1,7 @@
 #pragma once
 // A plug-in object built in the test process with a scripted host, a
 // recording message sink and private user folders.
+#include "tests/support/test_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "plugin/vst_synth.h"
@@ -40,9 +41,7 @@ struct ScriptedHost {
 class SynthTest : public ::testing::Test {
 protected:
     SynthTest() {
-        char pattern[] = "/tmp/aurivelle-unit-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made ? made : "/tmp";
+        root = makeTestFolder("aurivelle-unit");
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         os::makeFolders(root + "/module");

@@ -1,3 +1,4 @@
+#include "tests/support/test_folder.h"
 #include "editor_fixture.h"
 
 #include <cstdio>
@@ -34,9 +35,7 @@ EditorParts makeTestEditor(VstSynth* synth) {
 } // namespace
 
 SkinEditorTest::SkinEditorTest() {
-    char pattern[] = "/tmp/aurivelle-skin-editor-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    root = made ? made : "/tmp";
+    root = makeTestFolder("aurivelle-skin-editor");
     module = root + "/module/";
     std::filesystem::create_directories(module);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
