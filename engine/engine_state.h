@@ -36,6 +36,7 @@ constexpr int32_t kLowCutFilterSlot = 3;
 constexpr int32_t kSpringToneFilterSlot = 16;
 
 constexpr float kSwitchThreshold = 0.5f;  // a switch is on above this
+constexpr double kSemitoneRatio = 1.0594630943593;  // pitchFactor per semitone of offset
 
 struct EngineState {
     double engineSampleRate = kDefaultSampleRate;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kSemitoneRatio = 1.0594630943593;
 constexpr float kViolinScale = 0.4f;
 constexpr float kBassScale = 0.4f;
 constexpr float kLowCutBaseHz = 20.0f;
