@@ -25,18 +25,18 @@ void VstSynth::setProgram(int32_t program) {
 void VstSynth::setProgramName(char* name) {
     char* field = synthBank.programs[curProgram].name;
     std::memset(field, 0, kProgramNameSize);
-    copyText(field, name, strnlen(name, kProgramNameSize - 1));
+    copyText(field, name, kProgramNameSize - 1);
 }
 
 void VstSynth::getProgramName(char* name) {
     const char* field = synthBank.programs[curProgram].name;
-    copyText(name, field, strnlen(field, kProgramNameSize - 1));
+    copyText(name, field, kProgramNameSize - 1);
 }
 
 bool VstSynth::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
     if (index < 0 || index >= kProgramCount) return false;
     const char* field = synthBank.programs[index].name;
-    copyText(text, field, strnlen(field, kProgramNameSize - 1));
+    copyText(text, field, kProgramNameSize - 1);
     return true;
 }
 

@@ -145,7 +145,7 @@ void VstSynth::getParameterName(int32_t index, char* text) {
         return;
     }
     const char* name = synthBank.descriptors[index].name;
-    copyText(text, name, strnlen(name, kParamNameSize - 1));
+    copyText(text, name, kParamNameSize - 1);
 }
 
 void VstSynth::getParameterDisplay(int32_t index, char* text) {

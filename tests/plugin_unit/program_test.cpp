@@ -175,3 +175,19 @@ TEST_F(Programs, ChosenDataFolderHoldsTheControllerMap) {
     EXPECT_TRUE(os::fileExists(chosen + "/Pluginccmap.bin"));
     EXPECT_FALSE(os::fileExists(root + "/data/Pellorant Data/Aurivelle/Pluginccmap.bin"));
 }
+
+TEST_F(Programs, UnterminatedNamesFromABankAreCutToTheirField) {
+    VstSynth& synth = make();
+    SynthBank bank = synth.bank();
+    std::memset(bank.descriptors[3].name, 'P', sizeof bank.descriptors[3].name);
+    std::memset(bank.programs[0].name, 'N', sizeof bank.programs[0].name);
+    synth.setChunk(&bank, sizeof bank, false);
+    char text[64];
+    std::memset(text, 'x', sizeof text);
+    synth.getParameterName(3, text);
+    EXPECT_EQ(std::string(text), std::string(23, 'P'));
+    synth.getProgramName(text);
+    EXPECT_EQ(std::string(text), std::string(23, 'N'));
+    ASSERT_TRUE(synth.getProgramNameIndexed(0, 0, text));
+    EXPECT_EQ(std::string(text), std::string(23, 'N'));
+}
