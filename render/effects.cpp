@@ -1,5 +1,7 @@
 #include "render/effects.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPreFilterBuildHz = 4000.0;
@@ -30,7 +32,8 @@ bool buildEffects(Effects& fx, double engineRate, double baseRate) {
     fx.shelf.setShelfRate(static_cast<float>(engineRate));
 
     if (!fx.chorus.create(engineRate)) return false;
-    auto capacity = static_cast<int>(engineRate / kSpringCapacityDivisor);
+    // Sized like the reverb's buffers: with the build rate, up to a bound.
+    auto capacity = static_cast<int>(std::min(engineRate, kReverbMaxSizingRate) / kSpringCapacityDivisor);
     if (!fx.springDelay.create(capacity, static_cast<float>(engineRate * kSpringDelayFactor))) return false;
     fx.springToneFilter.sampleRate = static_cast<float>(engineRate);
     fx.springToneFilter.setCutoff(kSpringToneBaseHz);

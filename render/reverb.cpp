@@ -16,22 +16,47 @@ constexpr int kCombTuningTrim[kReverbCombs] = {450, 250, 156, 0, 0, 0, 0, 0};
 // ... and the built lengths of both channels moved once more.
 constexpr int kCombBuildAdjust[kReverbCombs] = {-200, -78, 0, 0, 0, 0, 5, 10};
 
+// Held below any length a buffer could have, so absurd rates cannot overflow.
+constexpr double kLongestTuning = 1e8;
+
 int truncTuning(float c, double sampleRate) {
-    return static_cast<int>(static_cast<double>(c) * sampleRate);
+    return static_cast<int>(std::min(static_cast<double>(c) * sampleRate, kLongestTuning));
 }
 
-// Buffers hold 4000 samples; rates far from 44100 must not step outside them
-// (above about 108 kHz) or below one sample (under about 26 kHz for combL0).
-int limitLength(int length) {
-    return std::clamp(length, 1, kReverbBufferSize);
+// Rates far below 44100 would make the trimmed combs shorter than one sample.
+int limitLength(int length, int capacity) {
+    return std::clamp(length, 1, capacity);
 }
 
 } // namespace
 
 bool StereoReverb::create(double buildRate) {
     if (!(buildRate > 0.0)) return false;
-    buffers.assign(static_cast<size_t>(kReverbBuffers) * kReverbBufferSize, 0.0f);
-    auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * kReverbBufferSize; };
+    wet = 1.0f;
+    roomSize = 0.84f;
+    dry.store(0.0f, std::memory_order_relaxed);
+    damp = 0.32f;
+    width = 0.5f;
+    // Every buffer holds the longest length of the build rate, so each comb
+    // and allpass keeps its own length.
+    retune(std::min(buildRate, kReverbMaxSizingRate), false);
+    bufferLength = kReverbBufferSize;
+    for (int k = 0; k < kReverbCombs; ++k)
+        bufferLength = std::max(bufferLength, tuning[combSlot(k, 1)] + kCombBuildAdjust[k]);
+
+    retune(buildRate, false);
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)], bufferLength);
+        allpassR[k].size = limitLength(tuning[allpassSlot(k, 1)], bufferLength);
+        allpassL[k].feedback = kReverbAllpassFeedback;
+        allpassR[k].feedback = kReverbAllpassFeedback;
+    }
+    for (int k = 0; k < kReverbCombs; ++k) {
+        combL[k].size = limitLength(tuning[combSlot(k, 0)] + kCombBuildAdjust[k], bufferLength);
+        combR[k].size = limitLength(tuning[combSlot(k, 1)] + kCombBuildAdjust[k], bufferLength);
+    }
+    buffers.assign(static_cast<size_t>(kReverbBuffers) * static_cast<size_t>(bufferLength), 0.0f);
+    auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * bufferLength; };
     for (int k = 0; k < kReverbCombs; ++k) {
         combL[k].buffer = bufferAt(combSlot(k, 0));
         combR[k].buffer = bufferAt(combSlot(k, 1));
@@ -39,23 +64,6 @@ bool StereoReverb::create(double buildRate) {
     for (int k = 0; k < kReverbAllpasses; ++k) {
         allpassL[k].buffer = bufferAt(allpassSlot(k, 0));
         allpassR[k].buffer = bufferAt(allpassSlot(k, 1));
-    }
-
-    wet = 1.0f;
-    roomSize = 0.84f;
-    dry.store(0.0f, std::memory_order_relaxed);
-    damp = 0.32f;
-    width = 0.5f;
-    retune(buildRate, true);
-    for (int k = 0; k < kReverbAllpasses; ++k) {
-        allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)]);
-        allpassR[k].size = limitLength(tuning[allpassSlot(k, 1)]);
-        allpassL[k].feedback = kReverbAllpassFeedback;
-        allpassR[k].feedback = kReverbAllpassFeedback;
-    }
-    for (int k = 0; k < kReverbCombs; ++k) {
-        combL[k].size = limitLength(tuning[combSlot(k, 0)] + kCombBuildAdjust[k]);
-        combR[k].size = limitLength(tuning[combSlot(k, 1)] + kCombBuildAdjust[k]);
     }
     width = 1.0f;
     update();

@@ -1,5 +1,6 @@
 #include "render/effects.h"
 #include "render/reverb.h"
+#include "spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -74,21 +75,44 @@ TEST(StereoReverb, RetuneRecomputesTheTableButKeepsTheLengths) {
     EXPECT_EQ(fx->reverb.allpassR[3].size, 247);
 }
 
-TEST(StereoReverb, LengthsStayInsideTheBuffersAtExtremeBuildRates) {
-    for (double rate : {192000.0, 384000.0, 22050.0, 8000.0}) {
-        auto fx = builtEffects(rate);
-        const StereoReverb& r = fx->reverb;
-        for (int k = 0; k < 8; ++k) {
-            for (const CombFilter* c : {&r.combL[k], &r.combR[k]}) {
-                EXPECT_GE(c->size, 1) << rate;
-                EXPECT_LE(c->size, kReverbBufferSize) << rate;
+// The left impulse response of a reverb built at rate, wet only, half a second long.
+std::vector<float> impulseResponse(double rate) {
+    auto fx = builtEffects(rate);
+    applyReverbRows(*fx, 1.0f, 0.5f, 0.5f, 0.0f);
+    std::vector<float> ir(static_cast<size_t>(rate / 2.0));
+    for (size_t n = 0; n < ir.size(); ++n) {
+        fx->reverb.process(n == 0 ? 1.0f : 0.0f, 0.0f);
+        ir[n] = fx->reverb.outL;
+    }
+    return ir;
+}
+
+TEST(StereoReverb, EchoesStaySpreadAtEveryBuildRate) {
+    // Eight combs of distinct lengths leave no strong self-similarity at any
+    // echo time of 4 to 60 ms; combs collapsed onto one length ring at that
+    // period (a metallic 44 or 48 Hz tone at 176.4 and 192 kHz).
+    for (double rate : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 176400.0, 192000.0, 384000.0}) {
+        const std::vector<double> r = autocorrelation(impulseResponse(rate));
+        double strongest = 0.0;
+        size_t lag = 0;
+        for (size_t i = static_cast<size_t>(0.004 * rate); i < static_cast<size_t>(0.06 * rate); ++i) {
+            if (r[i] > strongest) {
+                strongest = r[i];
+                lag = i;
             }
         }
-        for (int k = 0; k < 4; ++k) EXPECT_LE(r.allpassR[k].size, kReverbBufferSize) << rate;
-        feedNoise(*fx, 20000);  // runs inside its buffers (checked by the sanitizer build)
+        EXPECT_LT(strongest, 0.25) << rate << " Hz rings at " << rate / static_cast<double>(lag) << " Hz";
     }
-    auto fx = builtEffects(192000.0);
-    EXPECT_EQ(fx->reverb.combR[7].size, kReverbBufferSize);
+}
+
+TEST(StereoReverb, RunsInsideItsBuffersAtExtremeBuildRates) {
+    for (double rate : {384000.0, 768000.0, 22050.0, 8000.0}) {
+        auto fx = builtEffects(rate);
+        feedNoise(*fx, 20000);  // inside its buffers (checked by the sanitizer build)
+        float frame[2] = {0.0f, 0.0f};
+        processReverb(*fx, frame);
+        EXPECT_TRUE(std::isfinite(frame[0]) && std::isfinite(frame[1])) << rate;
+    }
 }
 
 TEST(ReverbBlock, MixZeroDoublesTheInput) {
