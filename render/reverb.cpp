@@ -92,6 +92,21 @@ void StereoReverb::retune(double sampleRate, bool clear) {
     }
 }
 
+void StereoReverb::clearLoops() {
+    for (CombFilter* bank : {combL, combR}) {
+        for (int k = 0; k < kReverbCombs; ++k) {
+            bank[k].filterStore = 0.0f;
+            bank[k].dcTrap.state = 0.0f;
+        }
+    }
+    outL = outR = 0.0f;
+}
+
+void StereoReverb::clear() {
+    std::fill(buffers.begin(), buffers.end(), 0.0f);
+    clearLoops();
+}
+
 void StereoReverb::update() {
     wet1.store(wet * (width + 1.0f) * 0.5f, std::memory_order_relaxed);
     wet2.store(wet * (1.0f - width) * 0.5f, std::memory_order_relaxed);

@@ -90,6 +90,10 @@ struct StereoReverb {
     bool create(double buildRate);
     // Recomputes the tuning table; with clear, silences every buffer. Lengths stay.
     void retune(double sampleRate, bool clear);
+    // The comb filter stores, DC traps and last outputs back to 0.
+    void clearLoops();
+    // Buffers and loops silent, as when built.
+    void clear();
     void update();
 
     void setWet(float v) { wet = v * kReverbWetScale; }

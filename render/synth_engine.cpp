@@ -1,5 +1,7 @@
 #include "render/synth_engine.h"
 
+#include <cmath>
+
 #include "engine/note_handling.h"
 
 namespace {
@@ -86,9 +88,32 @@ void SynthEngine::flushVoices() {
     effects.springToneFilter.state = 0.0f;
 }
 
+namespace {
+
+// Bounded state that only a damaged run can leave outside its range goes
+// back to where a fresh engine has it.
+void settleEngineState(EngineState& e) {
+    for (double& phase : e.masterPhase)
+        if (!(phase >= 0.0 && phase < 1.0)) phase = 0.0;
+    for (Envelope* env : {&e.bassEnv, &e.breathEnv})
+        if (!std::isfinite(env->level)) env->silence();
+}
+
+}  // namespace
+
 void SynthEngine::resetVoices() {
     engine.bassEnv.release();
     engine.bassNotes.clear();
     flushVoices();
     resetEffects();
+    // Nothing an earlier sound left behind carries on: the tails and the
+    // output follower start as in a fresh engine.
+    clearEffectTails(effects);
+    render.monoToneStage.clearState();
+    render.outputEnvelope = 0.0;
+    render.bassFadeLevel = 1.0f;
+    render.bassFadeIn = 0;
+    render.bassFadeDone = 1;
+    engine.bassPitchChanged = 0;
+    settleEngineState(engine);
 }

@@ -25,6 +25,8 @@ struct SynthEngine {
     void resetEffects();
     // Every voice silenced and its state cleared (also on a waveform change).
     void flushVoices();
-    // Before a program is applied and on resume.
+    // Before a program is applied and on resume: voices silenced, the bass
+    // released, and every effect tail, filter state and the output follower
+    // at rest as in a fresh engine.
     void resetVoices();
 };
