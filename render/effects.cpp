@@ -85,6 +85,7 @@ void clearEffectTails(Effects& fx) {
     fx.springFeedback = 0.0f;
     fx.springToneFilter.state = 0.0f;
     fx.phaser.clearStageStates();
+    fx.phaser.restartSweep();
     fx.leftToneStage.clearState();
     fx.rightToneStage.clearState();
 }

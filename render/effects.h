@@ -45,8 +45,9 @@ bool buildEffects(Effects& fx, double engineRate, double baseRate);
 void resetEffectState(Effects& fx, double engineRate);
 
 // What resetting voices leaves of the effects, silenced too: the reverb's
-// buffers and loops, the spring feedback, the phaser stages and the stereo
-// tone stages. Nothing of an earlier sound or rate is left to carry on.
+// buffers and loops, the spring feedback, the phaser stages (its sweep back
+// at the centre) and the stereo tone stages. Nothing of an earlier sound or
+// rate is left to carry on.
 void clearEffectTails(Effects& fx);
 
 // The effect part of a sample-rate change. stagesValue is the current

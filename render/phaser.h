@@ -80,6 +80,9 @@ public:
     // Stage states and feedback memory back to 0. Audio-thread state: only
     // while no block renders.
     void clearStageStates();
+    // The sweep back at its centre, rising, as a configuration leaves it.
+    // Audio-thread state: only while no block renders.
+    void restartSweep();
 
     // The phaser proper on both slots: feedback, allpass chains, dry mix, sweep.
     void process(float frame[2]) {
