@@ -202,3 +202,36 @@ TEST(ReverbBlock, SpringPathFeedsTheChannelDifferenceBack) {
     }
     EXPECT_TRUE(differ);
 }
+
+// Samples from a left-only impulse to the spring's echo in the right channel,
+// with the room dry so that only the spring path answers.
+int springEchoAfter(Effects& fx) {
+    applyReverbRows(fx, 0.5f, 0.5f, 0.5f, 0.8f);
+    fx.reverb.setWet(0.0f);
+    fx.reverb.update();
+    for (int n = 0; n < 20000; ++n) {
+        float frame[2] = {n == 0 ? 1.0f : 0.0f, 0.0f};
+        processReverb(fx, frame);
+        if (n > 0 && std::fabs(frame[1]) > 1e-3f) return n;
+    }
+    return -1;
+}
+
+TEST(ReverbBlock, SpringEchoTimeDependsOnlyOnTheRateAndTheBuild) {
+    // Built at 44100 the line holds 5512 samples; a rate whose fs / 11 does
+    // not fit keeps the build's 4009.1, whatever rates came before; the echo
+    // first shows in the sample the fraction reaches into.
+    struct Case { std::vector<double> before; double rate; int echo; } cases[] = {
+        {{}, 48000.0, 4363},
+        {{}, 96000.0, 4009},
+        {{22050.0}, 96000.0, 4009},
+        {{48000.0}, 96000.0, 4009},
+        {{96000.0, 22050.0}, 44100.0, 4009},
+    };
+    for (const Case& c : cases) {
+        auto fx = builtEffects();
+        for (double rate : c.before) setEffectsSampleRate(*fx, rate, 0.0f);
+        setEffectsSampleRate(*fx, c.rate, 0.0f);
+        EXPECT_EQ(springEchoAfter(*fx), c.echo) << c.rate << " after " << c.before.size() << " rates";
+    }
+}

@@ -46,3 +46,20 @@ inline std::vector<double> autocorrelation(const std::vector<float>& x) {
     for (size_t i = 0; i < x.size(); ++i) r[i] = a[i].real() / zero;
     return r;
 }
+
+// Steady-state gain of a filter (anything with tick(float) -> float) for a
+// sine of amplitude 0.5 at hz.
+template <class Filter>
+double sineGain(Filter filter, double hz, double rate) {
+    const int settle = static_cast<int>(rate * 0.1);
+    const int measure = static_cast<int>(rate * 0.2);
+    double in = 0.0, out = 0.0;
+    for (int n = 0; n < settle + measure; ++n) {
+        const float x = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * n / rate));
+        const float y = filter.tick(x);
+        if (n < settle) continue;
+        in += double(x) * x;
+        out += double(y) * y;
+    }
+    return std::sqrt(out / in);
+}
