@@ -16,11 +16,21 @@ constexpr int kCombTuningTrim[kReverbCombs] = {450, 250, 156, 0, 0, 0, 0, 0};
 // ... and the built lengths of both channels moved once more.
 constexpr int kCombBuildAdjust[kReverbCombs] = {-200, -78, 0, 0, 0, 0, 5, 10};
 
+// Below about 32 kHz the fixed trims of the 44.1 kHz table would shorten the
+// first combs to a sample and merge them; no comb gets shorter than this
+// share of its 44.1 kHz length scaled to the rate.
+constexpr double kReferenceRate = 44100.0;
+constexpr double kShortestCombShare = 0.5;
+
 // Held below any length a buffer could have, so absurd rates cannot overflow.
 constexpr double kLongestTuning = 1e8;
 
+int truncSamples(double samples) {
+    return static_cast<int>(std::min(samples, kLongestTuning));
+}
+
 int truncTuning(float c, double sampleRate) {
-    return static_cast<int>(std::min(static_cast<double>(c) * sampleRate, kLongestTuning));
+    return truncSamples(static_cast<double>(c) * sampleRate);
 }
 
 // Rates far below 44100 would make the trimmed combs shorter than one sample.
@@ -44,6 +54,15 @@ bool StereoReverb::create(double buildRate) {
     for (int k = 0; k < kReverbCombs; ++k)
         bufferLength = std::max(bufferLength, tuning[combSlot(k, 1)] + kCombBuildAdjust[k]);
 
+    retune(kReferenceRate, false);
+    int shortest[kReverbCombs][2];
+    for (int k = 0; k < kReverbCombs; ++k) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const double reference = tuning[combSlot(k, channel)] + kCombBuildAdjust[k];
+            shortest[k][channel] = truncSamples(kShortestCombShare * reference * buildRate / kReferenceRate);
+        }
+    }
+
     retune(buildRate, false);
     for (int k = 0; k < kReverbAllpasses; ++k) {
         allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)], bufferLength);
@@ -52,8 +71,10 @@ bool StereoReverb::create(double buildRate) {
         allpassR[k].feedback = kReverbAllpassFeedback;
     }
     for (int k = 0; k < kReverbCombs; ++k) {
-        combL[k].size = limitLength(tuning[combSlot(k, 0)] + kCombBuildAdjust[k], bufferLength);
-        combR[k].size = limitLength(tuning[combSlot(k, 1)] + kCombBuildAdjust[k], bufferLength);
+        const int left = std::max(tuning[combSlot(k, 0)] + kCombBuildAdjust[k], shortest[k][0]);
+        const int right = std::max(tuning[combSlot(k, 1)] + kCombBuildAdjust[k], shortest[k][1]);
+        combL[k].size = limitLength(left, bufferLength);
+        combR[k].size = limitLength(right, bufferLength);
     }
     buffers.assign(static_cast<size_t>(kReverbBuffers) * static_cast<size_t>(bufferLength), 0.0f);
     auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * bufferLength; };

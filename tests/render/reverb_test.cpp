@@ -65,6 +65,21 @@ TEST(StereoReverb, BuildLengthsAt44100) {
     EXPECT_EQ(r.wet2.load(), 0.0f);  // no crossfeed as built
 }
 
+TEST(StereoReverb, HigherBuildRatesFollowTheTuningWithoutALimit) {
+    // trunc(c_k * fs) less the trims, right 23 longer, then the build moves.
+    struct Case { double rate; int combL[8]; int combR[8]; } cases[] = {
+        {48000.0, {564, 965, 1233, 1475, 1547, 1622, 1699, 1769}, {1037, 1238, 1412, 1498, 1570, 1645, 1722, 1792}},
+        {192000.0, {4208, 4844, 5403, 5903, 6191, 6491, 6783, 7049}, {4681, 5117, 5582, 5926, 6214, 6514, 6806, 7072}},
+    };
+    for (const Case& c : cases) {
+        auto fx = builtEffects(c.rate);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(fx->reverb.combL[k].size, c.combL[k]) << c.rate << " " << k;
+            EXPECT_EQ(fx->reverb.combR[k].size, c.combR[k]) << c.rate << " " << k;
+        }
+    }
+}
+
 TEST(StereoReverb, RetuneRecomputesTheTableButKeepsTheLengths) {
     auto fx = builtEffects();
     fx->reverb.retune(48000.0, true);
@@ -233,5 +248,24 @@ TEST(ReverbBlock, SpringEchoTimeDependsOnlyOnTheRateAndTheBuild) {
         for (double rate : c.before) setEffectsSampleRate(*fx, rate, 0.0f);
         setEffectsSampleRate(*fx, c.rate, 0.0f);
         EXPECT_EQ(springEchoAfter(*fx), c.echo) << c.rate << " after " << c.before.size() << " rates";
+    }
+}
+
+TEST(StereoReverb, CombAndAllpassLengthsStayDistinctAtLowBuildRates) {
+    // Below about 12 kHz the trims of the 44.1 kHz table once shortened the
+    // first two left combs to one sample each.
+    for (double rate : {8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 32000.0}) {
+        auto fx = builtEffects(rate);
+        const StereoReverb& r = fx->reverb;
+        for (const CombFilter* bank : {r.combL, r.combR}) {
+            for (int i = 0; i < kReverbCombs; ++i) {
+                EXPECT_GT(bank[i].size, 20) << rate;
+                for (int j = i + 1; j < kReverbCombs; ++j) EXPECT_NE(bank[i].size, bank[j].size) << rate;
+            }
+        }
+        for (int k = 0; k < kReverbCombs; ++k) EXPECT_NE(r.combL[k].size, r.combR[k].size) << rate;
+        for (const AllpassFilter* bank : {r.allpassL, r.allpassR})
+            for (int i = 0; i < kReverbAllpasses; ++i)
+                for (int j = i + 1; j < kReverbAllpasses; ++j) EXPECT_NE(bank[i].size, bank[j].size) << rate;
     }
 }
