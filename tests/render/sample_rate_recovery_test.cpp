@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,9 +88,10 @@ Heard playChord(RenderRig& rig) {
     return heardIn(rig, rate);
 }
 
-// A short chord, to leave in the instance whatever playing at a rate leaves.
+// A short chord, to leave in the instance whatever playing at a rate leaves
+// (at absurd rates a fraction of a second is more than a test can render).
 bool briefChordStaysFinite(RenderRig& rig) {
-    const double rate = rig.synth->engine.engineSampleRate;
+    const double rate = std::min(rig.synth->engine.engineSampleRate, 1e6);
     rig.left.clear();
     rig.right.clear();
     for (int32_t key : kChord) rig.play(key);
@@ -138,6 +140,7 @@ TEST(SampleRateRecovery, AnySequenceOfRatesSoundsLikeAFreshInstanceAtTheLastRate
         {{768000.0f, 32000.0f}, 44100.0f},
         {{1e-30f, 10.0f, 100.0f, 1000.0f}, 44100.0f},  // refused: nothing changes
         {{384000.0f, 1000.0f, 8000.0f, 500000.0f, 48000.0f}, 44100.0f},
+        {{1e6f, 1e30f}, 44100.0f},
         {{8000.0f, 22050.0f}, 96000.0f},  // a spring delay beyond the line's capacity
         {{11025.0f}, 48000.0f},
     };
