@@ -33,7 +33,7 @@ int truncTuning(float c, double sampleRate) {
     return truncSamples(static_cast<double>(c) * sampleRate);
 }
 
-// Rates far below 44100 would make the trimmed combs shorter than one sample.
+// At least one sample, and no more than a buffer holds.
 int limitLength(int length, int capacity) {
     return std::clamp(length, 1, capacity);
 }
