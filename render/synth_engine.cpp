@@ -19,6 +19,9 @@ constexpr FilterSetting kBodyFilter = {2100.0f, 1.14f};
 constexpr FilterSetting kToneFilter = {6450.0f, 1.4f};
 constexpr float kBodyResetHz = 4500.0f;
 constexpr double kConstructionRate = 44100.0;
+constexpr double kMinBuildRate = 8000.0;
+
+bool usableBuildRate(double rate) { return rate >= kMinBuildRate && std::isfinite(rate); }
 
 void buildFilter(StateVariableFilter& f, FilterSetting setting, double rate) {
     f = StateVariableFilter{};
@@ -54,8 +57,9 @@ void buildRenderState(RenderState& r, double rate) {
 }  // namespace
 
 bool SynthEngine::build(double sampleRate, double baseRate) {
-    const double rate = sampleRate > 0.0 ? sampleRate : kDefaultSampleRate;
-    const double hostRate = baseRate > 0.0 ? baseRate : rate;
+    // A rate no change would accept (below 8000 Hz, not a number) builds at 44100.
+    const double rate = usableBuildRate(sampleRate) ? sampleRate : kDefaultSampleRate;
+    const double hostRate = usableBuildRate(baseRate) ? baseRate : rate;
     buildEngine(engine, rate);
     buildRenderState(render, rate);
     if (!buildEffects(effects, rate, hostRate)) return false;

@@ -13,8 +13,9 @@ struct SynthEngine {
     RenderState render;
 
     // The engine and effect steps of initEngine, at this sample rate (44100
-    // when it is not positive); baseRate is the host's rate for the phaser's
-    // pre-filters. Allocates; off the audio thread. False when memory fails.
+    // when it is below 8000 Hz or not a number); baseRate is the host's rate
+    // for the phaser's pre-filters. Allocates; off the audio thread. False
+    // when memory fails.
     bool build(double sampleRate, double baseRate);
 
     // One block of stereo audio; nothing is written when frames is below 1.

@@ -19,7 +19,7 @@ void playAWhile(RenderRig& rig) {
 }  // namespace
 
 TEST(SynthEngineBuild, FallsBackTo44100) {
-    for (double rate : {0.0, -1.0}) {
+    for (double rate : {0.0, -1.0, 1e-30, 1000.0, 7999.0, double(NAN), double(INFINITY)}) {
         auto s = std::make_unique<SynthEngine>();
         ASSERT_TRUE(s->build(rate, rate));
         EXPECT_EQ(s->engine.engineSampleRate, 44100.0) << rate;
