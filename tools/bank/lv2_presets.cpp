@@ -68,17 +68,32 @@ std::string lv2PresetUri(const SynthBank& bank, int program) {
     bool repeated = false;
     for (int earlier = 0; earlier < program && !repeated; ++earlier)
         repeated = slug(programName(bank, earlier).c_str()) == own;
-    return std::string(lv2port::kPresetUriBase) + own + (repeated ? "-" + std::to_string(program + 1) : "");
+    std::string uri = lv2port::kPresetUriBase;
+    uri += own;
+    if (repeated) uri += '-' + std::to_string(program + 1);
+    return uri;
 }
+
+namespace {
+
+// What the manifest and the description both say of a preset.
+void appendPresetHead(std::string& out, const SynthBank& bank, int program) {
+    out += '<';
+    out += lv2PresetUri(bank, program);
+    out += ">\n    a pset:Preset ;\n    lv2:appliesTo <";
+    out += lv2port::kPluginUri;
+    out += "> ;\n    rdfs:label ";
+    out += turtleString(programName(bank, program));
+    out += " ;\n";
+}
+
+} // namespace
 
 std::string lv2PresetData(const SynthBank& bank, int programCount) {
     std::string out = "# The shipped programs as presets; made by aurivelle-bank from the preset source.\n";
     out += kPrefixes;
     for (int p = 0; p < programCount; ++p) {
-        out += "<" + lv2PresetUri(bank, p) + ">\n";
-        out += "    a pset:Preset ;\n";
-        out += std::string("    lv2:appliesTo <") + lv2port::kPluginUri + "> ;\n";
-        out += "    rdfs:label " + turtleString(programName(bank, p)) + " ;\n";
+        appendPresetHead(out, bank, p);
         out += "    lv2:port";
         for (int i = 0; i < kParameterTableSize; ++i) {
             out += i ? " , [\n" : " [\n";
@@ -93,10 +108,7 @@ std::string lv2PresetData(const SynthBank& bank, int programCount) {
 std::string lv2PresetManifest(const SynthBank& bank, int programCount) {
     std::string out = kPrefixes;
     for (int p = 0; p < programCount; ++p) {
-        out += "<" + lv2PresetUri(bank, p) + ">\n";
-        out += "    a pset:Preset ;\n";
-        out += std::string("    lv2:appliesTo <") + lv2port::kPluginUri + "> ;\n";
-        out += "    rdfs:label " + turtleString(programName(bank, p)) + " ;\n";
+        appendPresetHead(out, bank, p);
         out += std::string("    rdfs:seeAlso <") + lv2port::kPresetFile + "> .\n\n";
     }
     return out;
