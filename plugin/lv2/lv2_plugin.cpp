@@ -21,10 +21,12 @@ namespace lv2host {
 EventBlock::EventBlock() {
     std::memset(storage, 0, sizeof storage);
     std::memset(midi, 0, sizeof midi);
+    // The list is longer than its declared two entries, as hosts make it.
+    auto** slots = reinterpret_cast<vst::VstEvent**>(storage + offsetof(vst::VstEvents, events));
     for (int i = 0; i < kCapacity; ++i) {
         midi[i].type = vst::kVstMidiType;
         midi[i].byteSize = sizeof(vst::VstMidiEvent);
-        header()->events[i] = reinterpret_cast<vst::VstEvent*>(&midi[i]);
+        slots[i] = reinterpret_cast<vst::VstEvent*>(&midi[i]);
     }
 }
 
