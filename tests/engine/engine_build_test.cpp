@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "engine/note_handling.h"
 #include "engine_fixture.h"
 
 TEST(EngineBuild, VoicesIdleAndKeysUnheld) {
@@ -65,12 +66,14 @@ TEST(VoiceCount, SettingToSlots) {
     }
 }
 
-TEST(VoiceCount, SameCountKeepsTheHeldKeys) {
+TEST(VoiceCount, ChangeKeepsTheSlotsThatStillPlay) {
     auto e = builtEngine();
-    e->polyNotes.allocate(40, 100, e->voiceEnv);
-    setVoiceCount(*e, 1.0f);
-    EXPECT_EQ(e->polyNotes.key[0], 0) << "43 to 44 clears";
-    e->polyNotes.allocate(40, 100, e->voiceEnv);
-    setVoiceCount(*e, 0.999f);
-    EXPECT_EQ(e->polyNotes.key[0], 40) << "still 44";
+    for (int key : {40, 41, 42}) handleNote(*e, key, 100, true);
+    setVoiceCount(*e, 0.999f);  // still 44 after 43: a change
+    EXPECT_EQ(e->polyNotes.capacity, 44);
+    EXPECT_EQ(e->polyNotes.key[2], 30) << "key 42 keeps slot 2";
+    EXPECT_EQ(e->polyNotes.usedCount, 3);
+    setVoiceCount(*e, 0.0f);  // 6 slots
+    EXPECT_EQ(e->polyNotes.key[0], 28);
+    EXPECT_EQ(e->polyNotes.usedCount, 3);
 }

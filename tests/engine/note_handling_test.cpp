@@ -78,7 +78,7 @@ TEST_F(NoteFixture, KeysSharingAShiftedKeyShareASlot) {
     tickAll(10);
     handleNote(*e, 85, 50, true);
     EXPECT_EQ(e->voiceEnv[1].stage, kStageIdle);
-    EXPECT_EQ(e->voiceEnv[0].scaleKey, 100) << "the stored velocity scales the peak";
+    EXPECT_EQ(e->voiceEnv[0].scaleKey, 50) << "the new velocity scales the peak";
     EXPECT_EQ(e->voiceOscA[0].column, 73);
 }
 
@@ -165,14 +165,21 @@ TEST_F(NoteFixture, SplitKeyDecidesTheBass) {
     EXPECT_FALSE(e->voiceEnv[1].idle()) << "43 also plays on the polyphonic voices";
 }
 
-TEST_F(NoteFixture, BassSwitchesOffLeaveTheStack) {
+TEST_F(NoteFixture, BassSwitchesOffStopNoteOnsButNotTheNoteOffsOfHeldKeys) {
     bassOn(true, false);
     handleNote(*e, 40, 100, true);
+    handleNote(*e, 45, 100, true);
+    tickAll(10);
     bassOn(false, false);
-    handleNote(*e, 40, 0, false);
     handleNote(*e, 41, 100, true);
+    handleNote(*e, 41, 0, false);
+    EXPECT_EQ(bassStackSize(), 2) << "41 never reached the bass";
+    handleNote(*e, 45, 0, false);
     EXPECT_EQ(bassStackSize(), 1);
     EXPECT_EQ(e->bassNotes.topKey(), 40);
+    handleNote(*e, 40, 0, false);
+    EXPECT_EQ(bassStackSize(), 0);
+    EXPECT_EQ(e->bassEnv.stage, kStageRelease);
 }
 
 TEST_F(NoteFixture, LastSlotSharesThePitchWithTheBass) {
@@ -195,7 +202,7 @@ TEST_F(NoteFixture, AllNotesOffKeepsTheKeyStates) {
     EXPECT_EQ(e->voiceEnv[1].stage, kStageRelease);
     EXPECT_EQ(e->bassEnv.stage, kStageRelease);
     EXPECT_EQ(e->breathEnv.stage, kStageRelease);
-    EXPECT_EQ(e->polyNotes.key[0], 0);
+    EXPECT_EQ(e->polyNotes.key[0], kEmptyKey);
     EXPECT_EQ(bassStackSize(), 0);
     EXPECT_EQ(e->voiceKeyState[0], 1);
     EXPECT_EQ(e->voiceKeyState[1], 1);
