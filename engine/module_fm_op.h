@@ -24,10 +24,11 @@ inline float polySine(float q) {
 }
 
 // The feedback-sine tick feeds back a blend of its last two outputs. With
-// the last output alone the one-sample loop, whose gain reaches 1.11, rings
-// at half the sample rate at low pitches; the blend halves the loop gain
-// there (below 0.85) and, weighted towards the last output, leaves the
-// harmonics of ordinary pitches as they were.
+// the last output alone the one-sample loop, whose gain reaches 1.06 where
+// the sine falls steepest, rings at half the sample rate at low pitches.
+// The blend passes 0.8 of a half-rate swing, which keeps that loop gain
+// below 0.85, and, weighted towards the last output, leaves the harmonics
+// of ordinary pitches within a few tenths of a dB.
 constexpr float kFeedbackLastWeight = 0.9f;
 constexpr float kFeedbackOlderWeight = 1.0f - kFeedbackLastWeight;
 

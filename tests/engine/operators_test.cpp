@@ -1,5 +1,6 @@
 #include "engine/module_fm_op.h"
 #include "engine/voice_filter.h"
+#include "tests/engine/spectrum.h"
 
 #include <cmath>
 #include <complex>
@@ -27,6 +28,29 @@ TEST(ModuleFMop, FeedbackSineStartsAtZeroAndFeedsBack) {
     EXPECT_NEAR(y, 0.99999907f, 2e-6f);
     // A positive output pushes the next phase forward: past the peak already.
     EXPECT_LT(op.tickFeedbackSine(0.251f), 0.99f);
+}
+
+TEST(ModuleFMop, FeedbackSineDoesNotRingAtHalfTheRateAtLowPitches) {
+    // The bass voice runs this operator at its key's pitch (cello) and an
+    // octave below (contrabass), so pitches go down to key 0's. With the
+    // last output alone fed back, keys up to 24 put 2 to 12 % of their
+    // energy above 16 kHz.
+    for (double rate : {44100.0, 192000.0}) {
+        for (int key = 0; key <= 60; key += 2) {
+            ModuleFMop op;
+            op.resetOperator(rate);
+            const double step = keyHz(key) / rate;
+            const size_t n = rate > 100000.0 ? 65536 : 32768, settle = static_cast<size_t>(0.1 * rate);
+            std::vector<float> y(settle + n);
+            double phase = 0.0;
+            for (float& v : y) {
+                phase += step;
+                if (phase >= 1.0) phase -= 1.0;
+                v = op.tickFeedbackSine(static_cast<float>(phase));
+            }
+            EXPECT_LE(energyShareAbove(y, settle, n, rate, 16000.0), 0.02) << rate << " key " << key;
+        }
+    }
 }
 
 TEST(ModuleFMop, SquaredFeedbackIsInverted) {
