@@ -89,7 +89,9 @@ void myEditor::followNoteActivity() {
 }
 
 void myEditor::saveMapIfChanged() {
-    if (mapChanged.exchange(false, std::memory_order_acq_rel)) saveControllerMap();
+    if (!mapChanged.exchange(false, std::memory_order_acq_rel)) return;
+    markControllerMapChanged();
+    saveControllerMap();
 }
 
 void myEditor::valueChanged(CControl* control) { customControlChanged(nullptr, control); }

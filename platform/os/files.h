@@ -27,7 +27,7 @@ std::vector<std::string> listFolders(const std::string& path);
 
 bool readFile(const std::string& path, std::vector<uint8_t>& data);
 // Writes to a temporary file beside path, then renames it over path, so a
-// reader never sees a partial file.
+// reader never sees a partial file. An existing file's mode is kept.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size);
 
 // Opens a document with the desktop's viewer (argument vector, no shell).

@@ -120,6 +120,9 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
     std::string temporary = path + ".tmp." + std::to_string(getpid());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // The replacement keeps the mode the user gave the file.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
     const char* bytes = static_cast<const char*>(data);
     size_t written = 0;
     while (written < size) {
