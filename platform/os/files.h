@@ -17,6 +17,9 @@ std::string userDataBase();
 std::string userConfigBase();
 
 bool folderExists(const std::string& path);
+// True when both paths lead to one existing file (the same device and
+// inode, through links or different spellings of the path).
+bool sameFile(const std::string& a, const std::string& b);
 bool fileExists(const std::string& path);
 // Creates one folder level; true when it exists afterwards.
 bool makeFolder(const std::string& path);
