@@ -82,7 +82,7 @@ bool xmlGuiEditor::loadSkin(void* parentWindow, bool backgroundOnly) {
     SkinContext context;
     skinCount = createSkinContext(context, skinNames, parentWindow, backgroundOnly);
 
-    XmlTree tree(readXmlFile(context.skinFolder + kSkinFileName));
+    XmlTree tree(readXmlFile(skinFileIn(context.skinFolder)));
     if (!tree) {
         skinFailed = true;
         return false;

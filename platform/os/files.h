@@ -27,6 +27,8 @@ bool makeFolder(const std::string& path);
 bool makeFolders(const std::string& path);
 // Names of the sub-folders of path (no "." or ".."), sorted.
 std::vector<std::string> listFolders(const std::string& path);
+// Names of every entry of path, files and folders (no "." or ".."), sorted.
+std::vector<std::string> listEntries(const std::string& path);
 
 bool readFile(const std::string& path, std::vector<uint8_t>& data);
 // Writes to a temporary file beside path, then renames it over path, so a

@@ -95,17 +95,23 @@ bool makeFolders(const std::string& path) {
     return true;
 }
 
-std::vector<std::string> listFolders(const std::string& path) {
+std::vector<std::string> listEntries(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = opendir(path.c_str());
     if (!dir) return names;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (folderExists(withoutTrailingSlash(path) + "/" + name)) names.push_back(name);
+        if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> listFolders(const std::string& path) {
+    std::vector<std::string> names;
+    for (std::string& name : listEntries(path))
+        if (folderExists(withoutTrailingSlash(path) + "/" + name)) names.push_back(std::move(name));
     return names;
 }
 
