@@ -44,7 +44,11 @@ std::string readSkinChoice(const std::string& home) {
         if (!folder.empty()) return folder;
     }
     const std::string fallback = skinFolderNamed(home, kDefaultSkinName);
-    return fallback.empty() ? kDefaultSkinName : fallback;
+    if (!fallback.empty()) return fallback;
+    // A home without the default skin (a data folder the user filled) uses its first skin.
+    for (const std::string& folder : os::listFolders(home))
+        if (hasSkinFile(home, folder)) return folder;
+    return kDefaultSkinName;
 }
 
 std::string skinFileIn(const std::string& skinFolder) {

@@ -22,7 +22,8 @@ bool isPlainFolderName(std::string_view name);
 std::string skinHome();
 
 // The folder name of the chosen skin when the choice is a plain folder name
-// of `home` (letter case aside) holding a skin.xml, else the default skin's.
+// of `home` (letter case aside) holding a skin.xml, else the default skin's,
+// else (a home without the default skin) the first skin in name order.
 std::string readSkinChoice(const std::string& home);
 
 // The skin description inside a skin folder (ending with '/'), whatever the
