@@ -8,7 +8,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -29,12 +31,15 @@ constexpr int32_t kLearnParameter = 12;
 // Knob centres in the editor.
 constexpr int kDragKnobX = 60, kDragKnobY = 80;
 constexpr int kLearnKnobX = 200, kLearnKnobY = 80;
+constexpr int32_t kLowCutParameter = 4;  // "HP"
+constexpr int kLowCutKnobX = 130, kLowCutKnobY = 140;
 
 const char* kSkin =
     "<GUI>\n"
     "<background filename=\"back.png\"/>\n"
     "<knob x=\"40\" y=\"60\" w=\"40\" h=\"40\" id=\"7\"/>\n"
     "<knob x=\"180\" y=\"60\" w=\"40\" h=\"40\" id=\"12\"/>\n"
+    "<knob x=\"110\" y=\"120\" w=\"40\" h=\"40\" id=\"4\"/>\n"
     "</GUI>\n";
 
 std::string bundleFolder() {
@@ -154,6 +159,54 @@ TEST_F(EditorWindow, PointerDragOnAKnobChangesItsParameterAndTheHostSeesAutomati
     EXPECT_NEAR(plugin->getParameter(kDragParameter), 0.8f, 1e-4f);
     for (const auto& call : calls) EXPECT_EQ(call.index, kDragParameter);
     EXPECT_EQ(calls.back().value, plugin->getParameter(kDragParameter));
+}
+
+// The value the Low Cut knob shows, read from the window: its handle is a
+// light line from its centre (a pixel left of the middle) toward the value,
+// at 225 degrees for 0, turning clockwise through 270 degrees to 1. The
+// pixels' brightness weighs the direction, so smoothing does not matter.
+float shownValue(WindowHost& windows, Window child) {
+    const int cx = kLowCutKnobX - 1, cy = kLowCutKnobY;
+    const double pi = 3.14159265358979;
+    double weighted = 0.0, total = 0.0;
+    for (int y = cy - 18; y <= cy + 18; y++) {
+        for (int x = cx - 18; x <= cx + 18; x++) {
+            const double dx = x - cx, dy = cy - y;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r < 5.0 || r > 16.0) continue;
+            const Pixel p = windows.pixel(child, x, y);
+            const double weight = std::max(0, p.red + p.green + p.blue - 3 * 100);
+            double angle = std::atan2(dy, dx);
+            if (angle < -pi / 2) angle += 2 * pi;
+            weighted += weight * angle;
+            total += weight;
+        }
+    }
+    if (total == 0.0) return -1.0f;
+    return float((1.25 - weighted / total / pi) / 1.5);
+}
+
+TEST_F(EditorWindow, TheLowCutKnobStaysWhereItWasDragged) {
+    plugin->setParameter(kLowCutParameter, 0.5f);
+    const Window child = openEditor();
+    ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+    ASSERT_TRUE(idleUntil([&] { return std::fabs(shownValue(*windows, child) - 0.5f) < 0.05f; }));
+
+    windows->moveTo(child, kLowCutKnobX, kLowCutKnobY);
+    windows->button(1, true);
+    windows->moveTo(child, kLowCutKnobX, kLowCutKnobY - 65);
+    windows->button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(kLowCutParameter) > 0.75f; }));
+    const float dragged = plugin->getParameter(kLowCutParameter);
+    EXPECT_NEAR(dragged, 0.825f, 1e-4f);
+    // Idle on: whatever the window shows settles; then the knob must show the value.
+    for (int i = 0; i < 20; i++) {
+        plugin->dispatch(vst::effEditIdle);
+        usleep(5000);
+    }
+    // The handle's shadow pulls the reading by about 0.02; the running
+    // average it must not show is about 0.66.
+    EXPECT_NEAR(shownValue(*windows, child), dragged, 0.05f);
 }
 
 TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
