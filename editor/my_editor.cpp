@@ -20,6 +20,8 @@ CColor skinColour(const std::string& text) {
     return colour;
 }
 
+constexpr uint8_t kFirstChannelModeController = 120;
+
 bool isLearnTag(long tag, int32_t count) { return tag >= kLearnTagBase && tag < kLearnTagBase + count; }
 
 } // namespace
@@ -49,7 +51,9 @@ void myEditor::addLearnOverlays() {
         for (long i = 0; i < frame->getNbViews(); i++) {
             auto* control = dynamic_cast<CControl*>(frame->getView(i));
             if (!control || control->getTag() != p) continue;
-            frame->addView(new CMidiLearn(control->getViewSize(), this, kLearnTagBase + p, control, effect));
+            auto* overlay = new CMidiLearn(control->getViewSize(), this, kLearnTagBase + p, control, effect);
+            overlay->setLearnState(&learnTarget);
+            frame->addView(overlay);
         }
     }
 }
@@ -148,6 +152,8 @@ void myEditor::selectNextSkin(CDrawContext* context) {
 
 void myEditor::completeLearn(const uint8_t message[3]) {
     if ((message[0] & 0xF0) != 0xB0) return;
+    // Channel-mode messages (hosts send 121 and 123 on stop) are no controller to learn.
+    if ((message[1] & 0x7F) >= kFirstChannelModeController) return;
     const int32_t p = learnTarget.exchange(kNoLearnTarget, std::memory_order_acq_rel);
     if (p < 0 || p >= int32_t(kParameterTableSize)) return;
     // A data byte: the dispatcher compares bindings with the low seven bits.

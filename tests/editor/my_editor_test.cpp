@@ -113,6 +113,30 @@ TEST_F(InstrumentEditorTest, ReopeningBuildsFreshOverlaysOnly) {
     EXPECT_EQ(viewsOf<CMidiLearn>().size(), 20u);
 }
 
+TEST_F(InstrumentEditorTest, TheLearnMenuTicksOnlyWhileLearningIsArmedAndStopMessagesLeaveItArmed) {
+    openWith(instrumentSkin());
+    rightClickKnob(5, -1);
+    EXPECT_EQ(script.ticks, std::vector<bool>{false});
+    rightClickKnob(5, 0);  // arms
+    rightClickKnob(5, -1);
+    EXPECT_EQ(script.ticks, std::vector<bool>{true});
+    rightClickKnob(6, -1);  // another parameter is not the armed one
+    EXPECT_EQ(script.ticks, std::vector<bool>{false});
+
+    // What hosts send on stop: channel-mode messages, which bind nothing.
+    play(0xB0, 123, 0);
+    play(0xB0, 121, 0);
+    play(0xBF, 120, 0);
+    play(0xB0, 127, 0);
+    EXPECT_EQ(editor->getLearnTarget(), 5);
+    for (const auto& entry : controllerMap) EXPECT_EQ(entry.load(), kUnbound);
+
+    play(0xB0, 21, 127);
+    EXPECT_EQ(controllerMap[5].load(), 21);
+    rightClickKnob(5, -1);
+    EXPECT_EQ(script.ticks, (std::vector<bool>{false, false}));
+}
+
 TEST_F(InstrumentEditorTest, LearnArmsBindsDrivesAndForgets) {
     openWith(instrumentSkin());
     synth->setParameter(5, 0.25f);
