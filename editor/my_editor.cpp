@@ -74,9 +74,17 @@ void myEditor::idle() {
     followNoteActivity();
     xmlGuiEditor::idle();
     if (animatedView) {
-        // Once clicked away it is no longer in the frame and stops animating.
-        if (frame && frame->isChild(animatedView)) animatedView->setDirty();
-        else animatedView = nullptr;
+        // Once clicked away it is no longer in the frame and stops animating;
+        // a help view that has opened its document goes by itself.
+        if (frame && frame->isChild(animatedView) && animatedView->getMode() == kAboutFinished) {
+            frame->removeView(animatedView, false);
+            retireView(animatedView);
+            animatedView = nullptr;
+        } else if (frame && frame->isChild(animatedView)) {
+            animatedView->setDirty();
+        } else {
+            animatedView = nullptr;
+        }
     }
     saveMapIfChanged();
 }

@@ -218,6 +218,24 @@ TEST_F(InstrumentEditorTest, HelpEntryOpensTheHelpDocumentOnce) {
     EXPECT_EQ(openedDocuments()[0], module + "AUV_help.rtf");
 }
 
+TEST_F(InstrumentEditorTest, AfterHelpTheNextClickReachesTheControlUnderThePointer) {
+    openWith(instrumentSkin());
+    for (bool idledFirst : {false, true}) {
+        synth->setParameter(2, 0.5f);
+        chooseMenuEntry(1);
+        if (idledFirst)
+            for (int i = 0; i < 3; i++) editor->idle();
+        const CPoint centre = knobCentre(2);
+        pressAt(frame(), centre);
+        for (int dy = 5; dy <= 40; dy += 5) dragTo(frame(), CPoint(centre.h, centre.v - dy));
+        releaseAt(frame(), CPoint(centre.h, centre.v - 40));
+        EXPECT_NEAR(synth->getParameter(2), 0.7f, 1e-4f) << idledFirst;
+        editor->idle();
+    }
+    EXPECT_EQ(openedDocuments().size(), 2u);
+    EXPECT_EQ(viewsOf<CAbout>().size(), 0u);  // the help views have done their work and gone
+}
+
 TEST_F(InstrumentEditorTest, AboutEntryAnimatesOverTheWholeEditorUntilClicked) {
     openWith(instrumentSkin());
     chooseMenuEntry(2);

@@ -234,6 +234,26 @@ TEST_F(AboutTest, HelpOpensTheDocumentBesideTheModuleOncePerView) {
               (std::vector<std::string>{"myviewer|" + module + "AUV_help.rtf", "myviewer|" + module + "AUV_help.rtf"}));
 }
 
+bool noViewerStarts(const std::string&, const std::string&) { return false; }
+
+TEST_F(AboutTest, HelpThatNoViewerCanShowSaysSoOnOneLine) {
+    writeDefaultSkin("");
+    CFrame& frame = openEditor();
+    os::writeSetting(kHelpViewerKey, "myviewer");
+    setDocumentOpener(noViewerStarts);
+    auto* help = new CAbout(CRect(0, 0, 400, 300), &editor(), 1020);
+    help->setMode(kAboutHelpMode);
+    help->setValue(1.0f);
+    frame.addView(help);
+    testing::internal::CaptureStderr();
+    frame.update();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(module + "AUV_help.rtf"), std::string::npos) << told;
+    EXPECT_NE(told.find("myviewer"), std::string::npos) << told;
+    EXPECT_NE(told.find("xdg-open"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+}
+
 TEST_F(AboutTest, ThePanelAnimatesAndAClickTakesItAway) {
     writeDefaultSkin("<knob x=\"10\" y=\"10\" w=\"20\" h=\"20\" id=\"1\"/>");
     CFrame& frame = openEditor();
