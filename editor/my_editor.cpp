@@ -34,7 +34,9 @@ myEditor::~myEditor() {
 }
 
 bool myEditor::open(void* parentWindow) {
-    if (defaultBankMissing.load(std::memory_order_relaxed)) os::showMessageBox(kMissingBankText, kMissingBankText);
+    // Once per opening by the host; a skin changed in place is no new opening.
+    if (defaultBankMissing.load(std::memory_order_relaxed) && !isReloadingSkin())
+        os::showMessageBox(kMissingBankText, kMissingBankText);
     noteState = NoteState();
     if (skinFailed.load(std::memory_order_relaxed)) return xmlGuiEditor::open(parentWindow);
     if (!xmlGuiEditor::open(parentWindow)) return false;

@@ -268,15 +268,9 @@ TEST_F(InstrumentEditorTest, NextSkinEntryStepsThroughTheSkinsAndWraps) {
     ASSERT_TRUE(os::readSetting(kSkinChoiceKey, chosen));
     EXPECT_EQ(chosen, "dark");
     EXPECT_EQ(controlOf(kInstrumentMenuTag)->getValue(), 0.0f);
-    editor->idle();
-    bool notice = false;
-    for (CDisplay* display : viewsOf<CDisplay>())
-        notice = notice || std::string(display->getText()) == kReloadNotice;
-    EXPECT_TRUE(notice);
-
-    editor->close();
-    ASSERT_TRUE(open());
+    editor->idle();  // the chosen skin replaces the open one
     EXPECT_EQ(editor->getCurrentSkinIndex(), 0);
+    EXPECT_EQ(viewsOf<CMidiLearn>().size(), 20u);
     script.attach(frame());
     chooseMenuEntry(3);
     ASSERT_TRUE(os::readSetting(kSkinChoiceKey, chosen));

@@ -251,6 +251,66 @@ TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 0.0f);
 }
 
+TEST_F(EditorWindow, ChoosingDarkInTheSkinMenuDrawsTheDarkSkinInTheSameWindowWithoutAClose) {
+    const std::string module = root + "/module/";
+    const std::string withMenu = "<GUI>\n<background filename=\"back.png\"/>\n"
+                                 "<skinselector x=\"10\" y=\"10\" w=\"100\" h=\"16\"/>\n</GUI>\n";
+    ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", withMenu.data(), withMenu.size()));
+    constexpr Pixel kDark{12, 12, 16};
+    constexpr int kDarkWidth = 260, kDarkHeight = 180;
+    ASSERT_TRUE(os::makeFolders(module + "dark"));
+    CDrawContext back(kDarkWidth, kDarkHeight);
+    back.setFillColor(CColor{kDark.red, kDark.green, kDark.blue, 255});
+    back.fillRect(CRect(0, 0, kDarkWidth, kDarkHeight));
+    ASSERT_TRUE(back.writePng(module + "dark/back.png"));
+    const std::string dark = "<GUI>\n<background filename=\"back.png\"/>\n</GUI>\n";
+    ASSERT_TRUE(os::writeFileAtomically(module + "dark/skin.xml", dark.data(), dark.size()));
+
+    const Window child = openEditor();
+    ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+    // The menu's list runs inside an idle call: the host idles on its own thread meanwhile.
+    std::atomic<bool> stop{false};
+    std::thread userInterface([&] {
+        while (!stop) {
+            plugin->dispatch(vst::effEditIdle);
+            usleep(5000);
+        }
+    });
+    auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < kIdleRounds; i++) {
+            if (done()) return true;
+            usleep(5000);
+        }
+        return false;
+    };
+    windows->click(child, 20, 18, 1);
+    // The list opens below the menu, "Dark" first; its rows are light.
+    const bool listed = waitFor([&] {
+        const Pixel p = windows->pixel(child, 60, 33);
+        return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221};
+    });
+    if (listed) windows->click(child, 60, 33, 1);
+    Window shown = 0;
+    const bool redrawn = listed && waitFor([&] {
+        std::vector<Window> now;
+        if (!windows->queryChildren(now) || now.size() != 1) return false;
+        shown = now[0];
+        return windows->pixel(shown, 5, 5) == kDark;
+    });
+    stop = true;
+    userInterface.join();
+    ASSERT_TRUE(listed) << "no skin list under the menu";
+    ASSERT_TRUE(redrawn) << "the dark skin was not drawn in the host's window";
+    EXPECT_TRUE(opened);  // the host never closed the editor
+    int width = 0, height = 0;
+    ASSERT_TRUE(windows->size(shown, width, height));
+    EXPECT_EQ(width, kDarkWidth);
+    EXPECT_EQ(height, kDarkHeight);
+    vst::ERect* rect = nullptr;
+    ASSERT_EQ(plugin->dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, kDarkWidth);
+}
+
 TEST_F(EditorWindow, ClosingAndReopeningManyTimesLeavesNothingBehind) {
     int descriptors = 0;
     for (int round = 0; round < 20; round++) {
