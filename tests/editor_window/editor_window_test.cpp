@@ -47,6 +47,47 @@ std::string bundleFolder() {
     return bundle ? bundle : AURIVELLE_BUNDLE_DEFAULT;
 }
 
+bool writePlainImage(const std::string& path, int width, int height, Pixel colour) {
+    CDrawContext image(width, height);
+    image.setFillColor(CColor{colour.red, colour.green, colour.blue, 255});
+    image.fillRect(CRect(0, 0, width, height));
+    return image.writePng(path);
+}
+
+// The rows of an open menu list, plain or highlighted: lighter than any skin here.
+bool isListRow(Pixel p) { return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221}; }
+
+// Polls `done` for ten seconds at most.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < kIdleRounds; i++) {
+        if (done()) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// The host's user-interface thread idling the editor on its own: a menu's
+// list runs inside one idle call until it is answered, while the test looks and clicks.
+class HostIdling {
+public:
+    explicit HostIdling(host::PluginHost& plugin)
+        : thread([this, &plugin] {
+              while (!stop) {
+                  plugin.dispatch(vst::effEditIdle);
+                  usleep(5000);
+              }
+          }) {}
+    ~HostIdling() { finish(); }
+    void finish() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
 // A private copy of the module and the shipped bank, with the test's own
 // skin beside them and private user folders.
 class EditorWindow : public ::testing::Test {
@@ -65,10 +106,7 @@ protected:
                                module + "'")
                                   .c_str()),
                   0);
-        CDrawContext back(kEditorWidth, kEditorHeight);
-        back.setFillColor(CColor{kBackground.red, kBackground.green, kBackground.blue, 255});
-        back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
-        ASSERT_TRUE(back.writePng(module + "skin/back.png"));
+        ASSERT_TRUE(writePlainImage(module + "skin/back.png", kEditorWidth, kEditorHeight, kBackground));
         ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", kSkin, std::strlen(kSkin)));
 
         // The kit keeps fonts for the life of the process; a module unloaded
@@ -214,34 +252,14 @@ TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     const Window child = openEditor();
     ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
 
-    // The menu runs inside an idle call until it is answered, so the host's
-    // user-interface thread idles on its own while the test looks and clicks.
-    std::atomic<bool> stop{false};
-    std::thread userInterface([&] {
-        while (!stop) {
-            plugin->dispatch(vst::effEditIdle);
-            usleep(5000);
-        }
-    });
-    // The list opens just below the pointer; its rows are lighter than the skin.
-    auto listShown = [&] {
-        const Pixel p = windows->pixel(child, kLearnKnobX + 8, kLearnKnobY + 6);
-        return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221};
-    };
+    HostIdling userInterface(*plugin);
+    // The list opens just below the pointer.
+    auto listShown = [&] { return isListRow(windows->pixel(child, kLearnKnobX + 8, kLearnKnobY + 6)); };
     windows->click(child, kLearnKnobX, kLearnKnobY, 3);
-    bool shown = false;
-    for (int i = 0; i < kIdleRounds && !shown; i++) {
-        shown = listShown();
-        if (!shown) usleep(5000);
-    }
+    const bool shown = waitFor(listShown);
     if (shown) windows->click(child, kLearnKnobX + 20, kLearnKnobY + 11, 1);  // "MidiLearn"
-    bool closed = false;
-    for (int i = 0; shown && i < kIdleRounds && !closed; i++) {
-        closed = !listShown();
-        if (!closed) usleep(5000);
-    }
-    stop = true;
-    userInterface.join();
+    const bool closed = shown && waitFor([&] { return !listShown(); });
+    userInterface.finish();
     ASSERT_TRUE(shown) << "no learn menu under the pointer";
     ASSERT_TRUE(closed);
 
@@ -259,36 +277,16 @@ TEST_F(EditorWindow, ChoosingDarkInTheSkinMenuDrawsTheDarkSkinInTheSameWindowWit
     constexpr Pixel kDark{12, 12, 16};
     constexpr int kDarkWidth = 260, kDarkHeight = 180;
     ASSERT_TRUE(os::makeFolders(module + "dark"));
-    CDrawContext back(kDarkWidth, kDarkHeight);
-    back.setFillColor(CColor{kDark.red, kDark.green, kDark.blue, 255});
-    back.fillRect(CRect(0, 0, kDarkWidth, kDarkHeight));
-    ASSERT_TRUE(back.writePng(module + "dark/back.png"));
+    ASSERT_TRUE(writePlainImage(module + "dark/back.png", kDarkWidth, kDarkHeight, kDark));
     const std::string dark = "<GUI>\n<background filename=\"back.png\"/>\n</GUI>\n";
     ASSERT_TRUE(os::writeFileAtomically(module + "dark/skin.xml", dark.data(), dark.size()));
 
     const Window child = openEditor();
     ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
-    // The menu's list runs inside an idle call: the host idles on its own thread meanwhile.
-    std::atomic<bool> stop{false};
-    std::thread userInterface([&] {
-        while (!stop) {
-            plugin->dispatch(vst::effEditIdle);
-            usleep(5000);
-        }
-    });
-    auto waitFor = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < kIdleRounds; i++) {
-            if (done()) return true;
-            usleep(5000);
-        }
-        return false;
-    };
+    HostIdling userInterface(*plugin);
     windows->click(child, 20, 18, 1);
-    // The list opens below the menu, "Dark" first; its rows are light.
-    const bool listed = waitFor([&] {
-        const Pixel p = windows->pixel(child, 60, 33);
-        return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221};
-    });
+    // The list opens below the menu, "Dark" first.
+    const bool listed = waitFor([&] { return isListRow(windows->pixel(child, 60, 33)); });
     if (listed) windows->click(child, 60, 33, 1);
     Window shown = 0;
     const bool redrawn = listed && waitFor([&] {
@@ -297,8 +295,7 @@ TEST_F(EditorWindow, ChoosingDarkInTheSkinMenuDrawsTheDarkSkinInTheSameWindowWit
         shown = now[0];
         return windows->pixel(shown, 5, 5) == kDark;
     });
-    stop = true;
-    userInterface.join();
+    userInterface.finish();
     ASSERT_TRUE(listed) << "no skin list under the menu";
     ASSERT_TRUE(redrawn) << "the dark skin was not drawn in the host's window";
     EXPECT_TRUE(opened);  // the host never closed the editor
