@@ -1,6 +1,7 @@
 #include "skin/skin_files.h"
 
 #include "platform/os/files.h"
+#include "skin/skin_bitmaps.h"
 #include "skin/skin_text.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::string matchEntry(const std::string& folder, std::string_view level) {
 } // namespace
 
 std::string findInFolder(const std::string& folder, std::string_view relative) {
+    if (!isSkinRelativePath(relative)) return std::string();
     const std::string asWritten = folder + std::string(relative);
     if (os::fileExists(asWritten)) return asWritten;
     std::string path = folder;

@@ -8,7 +8,7 @@
 
 // The path of `relative` inside `folder` (ending with '/'): as written when
 // it exists, else the entries that differ from it only in case. Empty when
-// neither exists. `relative` must already be known to stay inside the folder.
+// neither exists, or when `relative` would lead out of the folder.
 std::string findInFolder(const std::string& folder, std::string_view relative);
 
 // The entry of `folder` named `name` (or differing from it only in case)
