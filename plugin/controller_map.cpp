@@ -65,6 +65,8 @@ void loadControllerMap() {
     }
     std::vector<uint8_t> bytes;
     if (!os::readFile(path, bytes)) {
+        std::fprintf(stderr, "Aurivelle: cannot read %s; it is left as it is and MIDI controller bindings start empty\n",
+                     path.c_str());
         decodeControllerMap(nullptr, 0);
         mapMayReplaceFile.store(false);
         return;

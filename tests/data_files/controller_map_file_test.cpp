@@ -88,8 +88,11 @@ TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
         const std::vector<uint8_t> stored = mapImage(3, 21);
         writeMap(stored, 0600);
         const int status = asUnprivilegedUser([&] {
+            testing::internal::CaptureStderr();
             loadControllerMap();
+            const std::string told = testing::internal::GetCapturedStderr();
             if (controllerMap[3].load() != kUnbound) return 2;  // it could read it after all
+            if (told.find(mapPath()) == std::string::npos) return 3;  // the user was not told
             if (c.changed) {
                 controllerMap[7].store(40);
                 markControllerMapChanged();
@@ -98,6 +101,7 @@ TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
         });
         ASSERT_NE(status, 2) << "the child could read the file";
         ASSERT_NE(status, 99) << "cannot drop privileges";
+        ASSERT_NE(status, 3) << "nothing said about the file that cannot be read";
         EXPECT_EQ(status, c.replaced ? 1 : 0) << c.changed;
         if (c.replaced) EXPECT_EQ(fileBytes(), mapImage(7, 40)) << c.changed;
         else EXPECT_EQ(fileBytes(), stored) << c.changed;
