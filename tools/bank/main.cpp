@@ -141,6 +141,13 @@ int lv2Presets(const std::string& source, const std::string& data, const std::st
 
 } // namespace
 
+// Writing over the input would destroy it: refused before anything is written.
+bool refusesOverwritingInput(const std::string& input, const std::string& output) {
+    if (output.empty() || !os::sameFile(input, output)) return false;
+    printError(output, 0, "is the same file as the input " + input + "; nothing written");
+    return true;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
@@ -156,6 +163,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     bool regular = !args.empty() && args[0] == "--regular";
     if (regular) args.erase(args.begin());
+    if (args.size() == 2 && refusesOverwritingInput(args[0], args[1])) return kExitBadInput;
     if (command == "build" && args.size() == 2) return build(regular, args[0], args[1]);
     if (command == "program" && args.size() == 2) return program(regular, args[0], args[1]);
     if (command == "dump" && !regular && (args.size() == 1 || args.size() == 2))
