@@ -5,6 +5,7 @@
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "plugin/vst_synth.h"
+#include "tests/bank/bank_fixture.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tools/bank/lv2_presets.h"
 
@@ -47,7 +48,12 @@ TEST_F(Lv2Description, AnInstrumentWithMidiInAndTwoAudioOutputs) {
     lilv_nodes_free(required);
 }
 
-TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheTablesNameAndDefault) {
+// The defaults are the shipped first program's values, so ports left at
+// their defaults describe what a new instance plays.
+TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheTablesNameAndTheFirstProgramsValue) {
+    auto shipped = std::make_unique<SynthBank>();
+    int programCount = 0;
+    ASSERT_TRUE(parseShippedSource(*shipped, programCount));
     std::set<std::string> symbols;
     for (int i = 0; i < kParameterTableSize; ++i) {
         const LilvPort* port = world.port(lv2port::controlPort(i));
@@ -62,7 +68,7 @@ TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheTablesNameAndDefault) 
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(world.plugin, port, &def, &min, &max);
         ASSERT_TRUE(def && min && max) << i;
-        EXPECT_EQ(lilv_node_as_float(def), kParameterInfo[i].defaultValue) << i;
+        EXPECT_EQ(lilv_node_as_float(def), parameterValueIn(*shipped, 0, i)) << i;
         EXPECT_EQ(lilv_node_as_float(min), 0.0f) << i;
         EXPECT_EQ(lilv_node_as_float(max), 1.0f) << i;
         lilv_node_free(def);

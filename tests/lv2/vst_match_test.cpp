@@ -79,3 +79,19 @@ TEST(Lv2MatchesVst, TheDemoSongRendersToTheSameSamples) {
         EXPECT_TRUE(out.left == vst.left && out.right == vst.right) << "program " << int(program);
     }
 }
+
+// A host that starts a new instance with every port at its declared default
+// must not overwrite the first program with those defaults: the instance
+// plays the shipped bank's first program, as the VST module does.
+TEST(Lv2MatchesVst, PortsLeftAtTheirDefaultsKeepTheFirstProgram) {
+    PrivateUserData user;
+    Lv2World world;
+    ASSERT_NE(world.plugin, nullptr);
+    const std::vector<TimedMidi> song = demoSong(0);
+    Stereo vst = renderVst(song);
+    Lv2Instance lv2(world, kRate, kBlock);
+    ASSERT_TRUE(lv2.ok());
+    Stereo out = lv2.render(kFrames, kBlock, song);
+    ASSERT_GT(rms(vst.left, 0, size_t(kFrames)), 1e-3);
+    EXPECT_TRUE(out.left == vst.left && out.right == vst.right);
+}

@@ -1,15 +1,20 @@
 // aurivelle-lv2-ttl: writes the LV2 bundle's description of the plug-in and
-// its editor from the parameter table, so port names, defaults and steps
-// are the ones the instrument itself uses.
+// its editor from the parameter table, so port names and steps are the ones
+// the instrument itself uses. The ports' defaults are the shipped bank's
+// first program: a host that starts an instance with every port at its
+// default then holds what the instance plays.
 #include "platform/os/files.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "plugin/parameter_table.h"
 #include "tools/bank/lv2_presets.h"
+#include "tools/bank/preset_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,14 +34,14 @@ constexpr const char* kPrefixes =
 
 std::string uri(const char* text) { return std::string("<") + text + ">"; }
 
-std::string controlPortText(int i) {
+std::string controlPortText(int i, float defaultValue) {
     using namespace lv2port;
     std::string out = "    [\n";
     out += "        a lv2:InputPort , lv2:ControlPort ;\n";
     out += "        lv2:index " + std::to_string(controlPort(i)) + " ;\n";
     out += "        lv2:symbol \"" + lv2PortSymbol(i) + "\" ;\n";
     out += "        lv2:name " + turtleString(kParameterInfo[i].name) + " ;\n";
-    out += "        lv2:default " + turtleFloat(kParameterInfo[i].defaultValue) + " ;\n";
+    out += "        lv2:default " + turtleFloat(defaultValue) + " ;\n";
     out += "        lv2:minimum 0.0 ;\n";
     out += "        lv2:maximum 1.0";
     const PortKind kind = portKind(i);
@@ -51,7 +56,7 @@ std::string controlPortText(int i) {
     return out + "\n    ]";
 }
 
-std::string description() {
+std::string description(const SynthBank& shipped) {
     using namespace lv2port;
     std::string out = "# The instrument's LV2 description; made by aurivelle-lv2-ttl from the parameter table.\n";
     out += kPrefixes;
@@ -84,7 +89,7 @@ std::string description() {
     out += "        lv2:index " + std::to_string(kRightOutPort) + " ;\n";
     out += "        lv2:symbol \"out_right\" ;\n";
     out += "        lv2:name \"Right\"\n    ]";
-    for (int i = 0; i < kParameterTableSize; ++i) out += " ,\n" + controlPortText(i);
+    for (int i = 0; i < kParameterTableSize; ++i) out += " ,\n" + controlPortText(i, parameterValueIn(shipped, 0, i));
     out += " .\n\n";
 
     out += uri(kUiUri) + "\n";
@@ -117,12 +122,29 @@ bool write(const char* path, const std::string& text) {
     return false;
 }
 
+// The shipped bank as the preset source gives it.
+bool readShippedBank(const char* path, SynthBank& bank) {
+    std::vector<uint8_t> bytes;
+    if (!os::readFile(path, bytes)) {
+        std::fprintf(stderr, "%s: error: cannot read the file: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    int programCount = 0;
+    TextError error;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (parsePresetText(text, bank, programCount, error)) return true;
+    std::fprintf(stderr, "%s:%d: error: %s\n", path, error.line, error.message.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: aurivelle-lv2-ttl MANIFEST.ttl DESCRIPTION.ttl\n", stderr);
+    if (argc != 4) {
+        std::fputs("usage: aurivelle-lv2-ttl MANIFEST.ttl DESCRIPTION.ttl PRESETS.txt\n", stderr);
         return 2;
     }
-    return write(argv[1], manifest()) && write(argv[2], description()) ? 0 : 1;
+    auto shipped = std::make_unique<SynthBank>();
+    if (!readShippedBank(argv[3], *shipped)) return 1;
+    return write(argv[1], manifest()) && write(argv[2], description(*shipped)) ? 0 : 1;
 }
