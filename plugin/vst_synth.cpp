@@ -65,7 +65,7 @@ VstSynth::~VstSynth() {
 
 void VstSynth::initEngine() {
     initialising = true;
-    updateSampleRate();
+    if (!updateSampleRate() || !isUsableSampleRate(sampleRate)) sampleRate = static_cast<float>(kDefaultSampleRate);
     engine.build(sampleRate, sampleRate);
     pendingEvents = nullptr;
     nextEventIndex = -1;
@@ -191,9 +191,12 @@ int32_t VstSynth::canDo(char* text) {
     return -1;
 }
 
+bool isUsableSampleRate(float rate) { return rate >= kLowestSampleRate && std::isfinite(rate); }
+
 void VstSynth::configureSampleRate(float rate) {
-    // Rates of 0 or below would divide by zero everywhere below.
-    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
+    // Below the lowest rate the filters and tables have no valid design: the
+    // whole change is refused, so the instance keeps the rate it works at.
+    if (!isUsableSampleRate(rate)) return;
     AudioEffectX::setSampleRate(rate);
     setEngineSampleRate(engine, *this, rate);
 }

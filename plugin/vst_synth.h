@@ -12,6 +12,10 @@
 #include <atomic>
 #include <cstdint>
 
+// Below this rate the engine's filters and tables have no valid design.
+constexpr float kLowestSampleRate = 8000.0f;
+bool isUsableSampleRate(float rate);
+
 class VstSynth : public vst::AudioEffectX, private RenderHost {
 public:
     explicit VstSynth(vst::HostCallback audioMaster);
