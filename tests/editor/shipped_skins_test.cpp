@@ -151,9 +151,7 @@ TEST_F(ShippedSkins, EveryControlFollowsTheHost) {
             for (CControl* control : controls) {
                 const auto p = int32_t(control->getTag());
                 synth->setParameter(p, value);
-                // "HP" tells the editor its running average, not the stored value.
-                const float told = p == kParamHP ? synth->synthEngine().render.hpSmoothed : value;
-                EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, told))
+                EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, value))
                     << control->getClassName() << " of parameter " << p << " at " << value;
             }
         }

@@ -102,18 +102,22 @@ TEST_F(Parameters, VoiceCountFollowsItsLawAndStaysInRange) {
         EXPECT_FLOAT_EQ(synth.getParameter(i), kParameterInfo[i].defaultValue) << i;
 }
 
+// The filters follow the running average; the editor is told the value set,
+// so a knob stays where the user put it.
 TEST_F(Parameters, HpMovesHalfwayTowardEachValue) {
     VstSynth& synth = make();
     synth.synthEngine().render.hpSmoothed = 0.0f;
     synth.setParameter(kParamHP, 1.0f);
     EXPECT_EQ(synth.synthEngine().render.hpSmoothed, 0.5f);
-    EXPECT_EQ(lastTold(kParamHP), 0.5f);
+    EXPECT_EQ(lastTold(kParamHP), 1.0f);
     synth.setParameter(kParamHP, 1.0f);
     EXPECT_EQ(synth.synthEngine().render.hpSmoothed, 0.75f);
-    EXPECT_EQ(lastTold(kParamHP), 0.75f);
+    EXPECT_EQ(lastTold(kParamHP), 1.0f);
     EXPECT_EQ(synth.getParameter(kParamHP), 1.0f);
     const OnePole& lowCut = synth.synthEngine().engine.onePoleBank[kLowCutFilterSlot];
     EXPECT_FLOAT_EQ(lowCut.coefficient, (0.75f * 615.0f + 20.0f) * 6.28319f / 44100.0f);
+    synth.setParameter(kParamHP, 0.827f);
+    EXPECT_EQ(lastTold(kParamHP), 0.827f);
 }
 
 TEST_F(Parameters, WaveformAtItsCurrentValueStillSilencesVoices) {
