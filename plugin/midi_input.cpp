@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int32_t kAllNotesOffController = 123;
+constexpr int32_t kFirstChannelModeController = 120;
 
 } // namespace
 
@@ -52,9 +53,10 @@ void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
     case 0x80: handleNote(e, k, v, false); break;
     case 0x90: handleNote(e, k, v, v != 0); break;
     case 0xB0:
-        if (editorLink) editorLink->completeLearn(message);
+        // Channel-mode messages (hosts send them on stop) are no controller to learn.
+        if (editorLink && k < kFirstChannelModeController) editorLink->completeLearn(message);
         for (int32_t i = 0; i < kParameterTableSize; ++i)
-            if (controllerMap[i].load(std::memory_order_relaxed) == k) setParameter(i, static_cast<float>(v) / 127.0f);
+            if (controllerMap[i].load(std::memory_order_relaxed) == k) setLearnedParameter(i, static_cast<float>(v) / 127.0f);
         if (k == kAllNotesOffController) allNotesOff(e);
         break;
     case 0xC0: setProgram(k); break;
@@ -65,6 +67,13 @@ void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
     }
     default: break;
     }
+}
+
+// A learned controller moves the parameter as a control of the editor does:
+// the host records the change, so its automation and saved session follow.
+void VstSynth::setLearnedParameter(int32_t index, float value) {
+    setParameter(index, value);
+    hostCall(vst::audioMasterAutomate, index, 0, nullptr, parameterValue(index));
 }
 
 void VstSynth::trackHeldKeys(uint8_t status, int32_t key, int32_t velocity) {

@@ -82,6 +82,7 @@ private:
     void applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo);
     void configureSampleRate(float rate);
     void dispatchMidiMessage(const uint8_t message[3]);
+    void setLearnedParameter(int32_t index, float value);
     void trackHeldKeys(uint8_t status, int32_t key, int32_t velocity);
     void notifyEditor(int32_t index, float value);
 

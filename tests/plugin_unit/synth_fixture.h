@@ -18,12 +18,17 @@ struct ScriptedHost {
     double sampleRate = 44100.0;
     std::function<void(vst::AEffect*)> onSampleRateQuery;  // runs while the engine is built
     int updateDisplayCalls = 0;
+    struct Automated {
+        int32_t index;
+        float value;
+    };
+    std::vector<Automated> automated;
 
     static ScriptedHost*& current() {
         static ScriptedHost* host = nullptr;
         return host;
     }
-    static vst::intptr callback(vst::AEffect* effect, int32_t opcode, int32_t, vst::intptr, void*, float) {
+    static vst::intptr callback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::intptr, void*, float opt) {
         ScriptedHost* host = current();
         switch (opcode) {
         case vst::audioMasterVersion: return 2400;
@@ -32,6 +37,9 @@ struct ScriptedHost {
             return host ? static_cast<vst::intptr>(host->sampleRate) : 44100;
         case vst::audioMasterUpdateDisplay:
             if (host) ++host->updateDisplayCalls;
+            return 1;
+        case vst::audioMasterAutomate:
+            if (host) host->automated.push_back({index, opt});
             return 1;
         default: return 0;
         }
