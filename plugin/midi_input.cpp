@@ -16,29 +16,30 @@ constexpr int32_t kFirstChannelModeController = 120;
 
 int32_t VstSynth::processEvents(vst::VstEvents* events) {
     if (isInitialising()) return 1;
-    if (!events || events->numEvents <= 0) {
-        pendingEvents = nullptr;
-        nextEventIndex = -1;
-        return 1;
-    }
-    pendingEvents = events;
-    nextEventIndex = 0;
+    midiQueue.take(events);
     return 1;
 }
 
 void VstSynth::processDueEvents(int32_t position) {
-    while (nextEventIndex >= 0 && pendingEvents && nextEventIndex < pendingEvents->numEvents) {
-        vst::VstEvent** slots = pendingEvents->events;  // hosts allocate past the declared two
-        const vst::VstEvent* event = slots[nextEventIndex];
-        if (event->deltaFrames != 0 && position < event->deltaFrames) return;
-        if (event->type == vst::kVstMidiType) {
-            const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
-            uint8_t message[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
-                                  static_cast<uint8_t>(midi->midiData[2])};
-            dispatchMidiMessage(message);
-        }
-        ++nextEventIndex;
+    for (;;) {
+        if (midiQueue.releasesDue()) releaseLostKeys();
+        const QueuedMidi* event = midiQueue.due(position);
+        if (!event) return;
+        dispatchMidiMessage(event->bytes);
     }
+}
+
+// Note-offs that did not fit in the queue still end their keys.
+void VstSynth::releaseLostKeys() {
+    midiQueue.releaseLost(
+        [this](int32_t key) {
+            const uint8_t off[3] = {0x80, static_cast<uint8_t>(key), 0};
+            dispatchMidiMessage(off);
+        },
+        [this] {
+            allNotesOff(engine.engine);
+            trackHeldKeys(0xB0, kAllNotesOffController, 0);
+        });
 }
 
 void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {

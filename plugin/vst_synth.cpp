@@ -67,8 +67,6 @@ void VstSynth::initEngine() {
     initialising = true;
     if (!updateSampleRate() || !isUsableSampleRate(sampleRate)) sampleRate = static_cast<float>(kDefaultSampleRate);
     engine.build(sampleRate, sampleRate);
-    pendingEvents = nullptr;
-    nextEventIndex = -1;
     initialising = false;
     loadDefaultBank(*this);
     setProgram(curProgram);
@@ -92,6 +90,7 @@ void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t fra
     if (isInitialising()) return;
     if (!engineGuard.tryLock()) {
         if (longOperation.load()) {
+            // The block is silence; its events stay queued for the next one.
             for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
             eventsDone();
             return;
@@ -102,10 +101,7 @@ void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t fra
     engineGuard.unlock();
 }
 
-void VstSynth::eventsDone() {
-    pendingEvents = nullptr;
-    nextEventIndex = -1;
-}
+void VstSynth::eventsDone() { midiQueue.keepRest(); }
 
 float VstSynth::parameterValue(int32_t index) const { return parameterValueIn(synthBank, curProgram, index); }
 

@@ -4,6 +4,7 @@
 #include "platform/os/lock.h"
 #include "platform/vst/audio_effect.h"
 #include "plugin/editor_link.h"
+#include "plugin/event_queue.h"
 #include "plugin/parameter_table.h"
 #include "plugin/unique_id.h"
 #include "render/render_host.h"
@@ -83,14 +84,14 @@ private:
     void configureSampleRate(float rate);
     void dispatchMidiMessage(const uint8_t message[3]);
     void setLearnedParameter(int32_t index, float value);
+    void releaseLostKeys();
     void trackHeldKeys(uint8_t status, int32_t key, int32_t velocity);
     void notifyEditor(int32_t index, float value);
 
     SynthBank synthBank;
     SynthEngine engine;
     std::atomic<bool> initialising{true};
-    vst::VstEvents* pendingEvents = nullptr;
-    int32_t nextEventIndex = -1;
+    EventQueue midiQueue;  // audio thread only
     std::atomic<bool> programLoadingFlag{false};  // set while a program is applied
     EditorLink* editorLink = nullptr;
     uint64_t heldKeys[2] = {0, 0};            // audio thread only

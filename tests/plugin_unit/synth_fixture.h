@@ -17,6 +17,7 @@
 struct ScriptedHost {
     double sampleRate = 44100.0;
     std::function<void(vst::AEffect*)> onSampleRateQuery;  // runs while the engine is built
+    std::function<void()> onUpdateDisplay;  // runs inside a program change, its engine guard held
     int updateDisplayCalls = 0;
     struct Automated {
         int32_t index;
@@ -37,6 +38,7 @@ struct ScriptedHost {
             return host ? static_cast<vst::intptr>(host->sampleRate) : 44100;
         case vst::audioMasterUpdateDisplay:
             if (host) ++host->updateDisplayCalls;
+            if (host && host->onUpdateDisplay) host->onUpdateDisplay();
             return 1;
         case vst::audioMasterAutomate:
             if (host) host->automated.push_back({index, opt});
