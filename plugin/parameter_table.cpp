@@ -1,5 +1,6 @@
 #include "plugin/parameter_table.h"
 
+#include <cmath>
 #include <cstring>
 
 const ParameterInfo kParameterInfo[kParameterTableSize] = {
@@ -50,4 +51,21 @@ void fillParameterTable(SynthBank& bank) {
         d.unclamped = 0;
         for (SynthProgram& p : bank.programs) p.values[i] = kParameterInfo[i].defaultValue;
     }
+}
+
+namespace {
+
+void replaceNonFinite(float& value, int index) {
+    if (!std::isfinite(value)) value = kParameterInfo[index].defaultValue;
+}
+
+} // namespace
+
+void replaceNonFiniteValues(SynthProgram& program) {
+    for (int i = 0; i < kParameterTableSize; ++i) replaceNonFinite(program.values[i], i);
+}
+
+void replaceNonFiniteValues(SynthBank& bank) {
+    for (int i = 0; i < kParameterTableSize; ++i) replaceNonFinite(bank.descriptors[i].globalValue, i);
+    for (SynthProgram& p : bank.programs) replaceNonFiniteValues(p);
 }

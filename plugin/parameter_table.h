@@ -57,6 +57,10 @@ void storeBankDefaults(SynthBank& bank);
 // become the defaults.
 void fillParameterTable(SynthBank& bank);
 
+// Values that are no number (a damaged chunk) become the parameter's default.
+void replaceNonFiniteValues(SynthProgram& program);
+void replaceNonFiniteValues(SynthBank& bank);
+
 // Where parameter i's current value lives.
 inline float parameterValueIn(const SynthBank& bank, int program, int index) {
     const ParamDescriptor& d = bank.descriptors[index];

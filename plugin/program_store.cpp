@@ -1,5 +1,6 @@
 // The 128 programs: names, selection and application, copies, and the bank
 // and program chunks hosts save.
+#include "engine/parameter_index.h"
 #include "platform/os/message_box.h"
 #include "plugin/engine_guard.h"
 #include "plugin/text_copy.h"
@@ -16,6 +17,9 @@ void VstSynth::setProgram(int32_t program) {
     programLock.lock();
     engine.resetVoices();
     curProgram = program;
+    // The low cut lands on the program's value instead of averaging from
+    // whatever came before, so a program sounds the same whatever preceded it.
+    engine.render.hpSmoothed = engineParameterValue(kParamHP);
     for (int32_t i = 0; i < kParameterTableSize; ++i) setParameter(i, parameterValue(i));
     programLock.unlock();
     programLoadingFlag = false;
@@ -65,12 +69,16 @@ int32_t VstSynth::setChunk(void* data, int32_t byteSize, bool isPreset) {
         }
         LongOperation operation(engineGuard, longOperation);
         std::memcpy(&synthBank.programs[curProgram], data, size);
+        replaceNonFiniteValues(synthBank.programs[curProgram]);
         setProgram(curProgram);
         return 1;
     }
     if (byteSize != kBankChunkSize) os::showMessageBox("Error!", "Can't load bank, wrong file size!");
     LongOperation operation(engineGuard, longOperation);
-    if (byteSize == kBankChunkSize) std::memcpy(&synthBank, data, kBankChunkSize);
+    if (byteSize == kBankChunkSize) {
+        std::memcpy(&synthBank, data, kBankChunkSize);
+        replaceNonFiniteValues(synthBank);
+    }
     setProgram(curProgram);
     return 1;
 }

@@ -97,7 +97,7 @@ void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t fra
         }
         engineGuard.lock();  // a parameter change: a few stores
     }
-    engine.renderBlock(*this, outputs, frames);
+    engine.renderBlock(engineView, outputs, frames);
     engineGuard.unlock();
 }
 
@@ -115,18 +115,23 @@ void VstSynth::setParameter(int32_t index, float value) {
         notifyEditor(index, value);
         return;
     }
-    if (value != value) return;  // NaN carries no value to store or apply
-    os::LockGuard guard(engineGuard);
     if (index >= 0 && index < kParameterTableSize) {
+        // A value that is no number is never stored: the parameter takes its
+        // default, and the editor shows that.
+        if (!std::isfinite(value)) value = kParameterInfo[index].defaultValue;
+        os::LockGuard guard(engineGuard);
         ParamDescriptor& d = synthBank.descriptors[index];
         if (!d.unclamped) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-        else if (!std::isfinite(value)) return;
         if (d.perProgram) synthBank.programs[curProgram].values[index] = value;
         else d.globalValue = value;
-    } else if (index != kVoiceCountParameter) {
+        applyParameter(index, value);
+    } else if (index == kVoiceCountParameter) {
+        if (value != value) return;  // NaN names no voice count
+        os::LockGuard guard(engineGuard);
+        applyParameter(index, value);
+    } else {
         return;
     }
-    applyParameter(index, value);
     notifyEditor(index, value);
 }
 
@@ -193,6 +198,6 @@ void VstSynth::configureSampleRate(float rate) {
     // whole change is refused, so the instance keeps the rate it works at.
     if (!isUsableSampleRate(rate)) return;
     AudioEffectX::setSampleRate(rate);
-    setEngineSampleRate(engine, *this, rate);
+    setEngineSampleRate(engine, engineView, rate);
 }
 

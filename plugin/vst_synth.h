@@ -17,7 +17,7 @@
 constexpr float kLowestSampleRate = 8000.0f;
 bool isUsableSampleRate(float rate);
 
-class VstSynth : public vst::AudioEffectX, private RenderHost {
+class VstSynth : public vst::AudioEffectX {
 public:
     explicit VstSynth(vst::HostCallback audioMaster);
     ~VstSynth() override;
@@ -51,10 +51,14 @@ public:
     bool copyProgram(int32_t destination) override;
 
     // Called by the render once per sample with the 1-based position.
-    void processDueEvents(int32_t position) override;
+    virtual void processDueEvents(int32_t position);
 
-    // The value rule of the parameter table, for 0 to 41.
-    float parameterValue(int32_t index) const override;
+    // The value rule of the parameter table, for 0 to 41: the stored value,
+    // as the host and the editor see it.
+    float parameterValue(int32_t index) const;
+    // The same value as the engine takes it: finite and inside the range its
+    // law is made for, whatever a restored bank holds.
+    float engineParameterValue(int32_t index) const;
 
     const SynthBank& bank() const { return synthBank; }
     bool isInitialising() const { return initialising.load(std::memory_order_relaxed); }
@@ -73,10 +77,22 @@ public:
     SynthEngine& synthEngine() { return engine; }
 
 private:
-    // RenderHost
-    bool programLoading() const override { return isProgramLoading(); }
-    float hostSampleRate() const override { return sampleRate; }
-    void eventsDone() override;
+    // What the render and the rate change see of this object.
+    class EngineView final : public RenderHost {
+    public:
+        explicit EngineView(VstSynth& synth) : synth(synth) {}
+        void processDueEvents(int32_t position) override { synth.processDueEvents(position); }
+        float parameterValue(int32_t index) const override { return synth.engineParameterValue(index); }
+        bool programLoading() const override { return synth.isProgramLoading(); }
+        float hostSampleRate() const override { return synth.sampleRate; }
+        void setSampleRate(float rate) override { synth.setSampleRate(rate); }
+        void eventsDone() override { synth.eventsDone(); }
+
+    private:
+        VstSynth& synth;
+    };
+
+    void eventsDone();
 
     void initEngine();
     void applyParameter(int32_t index, float v);
@@ -90,6 +106,7 @@ private:
 
     SynthBank synthBank;
     SynthEngine engine;
+    EngineView engineView{*this};
     std::atomic<bool> initialising{true};
     EventQueue midiQueue;  // audio thread only
     std::atomic<bool> programLoadingFlag{false};  // set while a program is applied
