@@ -25,6 +25,12 @@ public:
     // Block end, or the block given up: what was not dispatched is due at the
     // first sample of the next block, in its order.
     void keepRest();
+    // Everything queued or remembered is forgotten.
+    void clear() {
+        count = next = lostAt = 0;
+        lostKeys[0] = lostKeys[1] = 0;
+        lostAllOff = 0;
+    }
 
     // Keys whose note-off did not fit, and whether an all-notes-off did not:
     // due once the walk reaches the place they were lost at.

@@ -16,6 +16,7 @@ constexpr int32_t kFirstChannelModeController = 120;
 
 int32_t VstSynth::processEvents(vst::VstEvents* events) {
     if (isInitialising()) return 1;
+    if (staleEvents.exchange(false)) midiQueue.clear();
     midiQueue.take(events);
     return 1;
 }

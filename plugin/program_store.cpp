@@ -17,9 +17,11 @@ void VstSynth::setProgram(int32_t program) {
     programLock.lock();
     engine.resetVoices();
     curProgram = program;
-    // The low cut lands on the program's value instead of averaging from
-    // whatever came before, so a program sounds the same whatever preceded it.
+    // A program sounds the same whatever preceded it: the low cut lands on
+    // its value instead of averaging from the last one, and the reverb rows
+    // before "Spring" see this program's spring amount, not the last one's.
     engine.render.hpSmoothed = engineParameterValue(kParamHP);
+    engine.effects.springAmount.store(engineParameterValue(kParamSpring), std::memory_order_relaxed);
     for (int32_t i = 0; i < kParameterTableSize; ++i) setParameter(i, parameterValue(i));
     programLock.unlock();
     programLoadingFlag = false;

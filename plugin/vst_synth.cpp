@@ -75,10 +75,16 @@ void VstSynth::initEngine() {
 }
 
 void VstSynth::resume() {
+    // Events queued before the host stopped processing are stale once it
+    // starts again; those of a block given up during this call are not.
+    staleEvents.store(true);
     LongOperation operation(engineGuard, longOperation);
     engine.resetVoices();
     if (!isInitialising()) wantEvents(1);
     engine.resetVoices();
+    // The pitch classes start in step again, as in a new instance: a chord
+    // through the saturating stages then sounds the same whatever played before.
+    for (double& phase : engine.engine.masterPhase) phase = 0.0;
 }
 
 void VstSynth::setSampleRate(float rate) {
@@ -88,6 +94,7 @@ void VstSynth::setSampleRate(float rate) {
 
 void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t frames) {
     if (isInitialising()) return;
+    if (staleEvents.exchange(false)) midiQueue.clear();
     if (!engineGuard.tryLock()) {
         if (longOperation.load()) {
             // The block is silence; its events stay queued for the next one.

@@ -109,6 +109,7 @@ private:
     EngineView engineView{*this};
     std::atomic<bool> initialising{true};
     EventQueue midiQueue;  // audio thread only
+    std::atomic<bool> staleEvents{false};  // set by resume: the queue is to be emptied
     std::atomic<bool> programLoadingFlag{false};  // set while a program is applied
     EditorLink* editorLink = nullptr;
     uint64_t heldKeys[2] = {0, 0};            // audio thread only

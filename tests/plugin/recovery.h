@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-constexpr int kChordFrames = 66150;     // 1.5 s at 44.1 kHz
-constexpr size_t kChordFrom = 33075;    // measured over the held second half
-constexpr size_t kChordCount = 32768;
+constexpr int kChordFrames = 44100;     // 1 s at 44.1 kHz
+constexpr size_t kChordFrom = 22050;    // measured over the held second half
+constexpr size_t kChordCount = 16384;
 constexpr float kOutputLimit = 4.0f;
 
 struct ChordMeasure {

@@ -133,3 +133,19 @@ TEST_F(Restore, RandomProgramChunksNeverPoisonTheSound) {
     restoreFactory(*plugin, factoryBank);
     expectSameSound(measureChord(*plugin), freshSound, "after random programs");
 }
+
+// A program sounds the same whichever program was selected before it: the
+// spring programs and the open low cut leave reverb and filters elsewhere.
+TEST_F(Restore, AProgramSoundsTheSameWhateverPrecededIt) {
+    auto plugin = loadBundle();
+    ASSERT_TRUE(plugin);
+    plugin->start();
+    for (int before : {9, 19, 21, 23, 3}) {
+        plugin->dispatch(vst::effSetProgram, 0, before);
+        playChord(*plugin, 4096);
+        plugin->dispatch(vst::effSetProgram, 0, 0);
+        plugin->dispatch(vst::effMainsChanged, 0, 0);
+        plugin->dispatch(vst::effMainsChanged, 0, 1);
+        expectSameSound(measureChord(*plugin), freshSound, ("after program " + std::to_string(before)).c_str());
+    }
+}

@@ -108,3 +108,31 @@ TEST_F(Events, NoteOffsBeyondTheQueueStillReleaseTheirKeys) {
         synths.clear();
     }
 }
+
+// An event the host placed beyond its block acts at the start of the next
+// one; what was queued before the host stopped processing is dropped.
+TEST_F(Events, LateEventsPlayInTheNextBlockButNotAfterAResume) {
+    struct Case {
+        const char* what;
+        bool resume;
+        bool sounds;
+    } cases[] = {{"next block", false, true}, {"after a resume", true, false}};
+    for (const Case& c : cases) {
+        VstSynth& synth = make();
+        synth.resume();
+        ::host::EventList list;
+        list.addMidi(kBlock + 100, 0x90, 60, 100);
+        synth.processEvents(list.events());
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outs[2] = {left.data(), right.data()};
+        synth.processReplacing(nullptr, outs, kBlock);
+        if (c.resume) {
+            synth.suspend();
+            synth.resume();
+        }
+        const double level = tailLevel(synth, kSecond);
+        if (c.sounds) EXPECT_GT(level, 1e-3) << c.what;
+        else EXPECT_LT(level, 1e-5) << c.what;
+        synths.clear();
+    }
+}
