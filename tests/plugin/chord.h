@@ -16,7 +16,7 @@ struct Rendered {
 };
 
 // Renders `frames` samples in blocks of `block`, the chord struck at the first.
-inline Rendered playChord(host::PluginHost& plugin, int frames, int block = 512) {
+inline Rendered playChord(vst::AEffect* effect, int frames, int block = 512) {
     Rendered out;
     out.left.assign(size_t(frames), 0.0f);
     out.right.assign(size_t(frames), 0.0f);
@@ -24,11 +24,14 @@ inline Rendered playChord(host::PluginHost& plugin, int frames, int block = 512)
         host::EventList list;
         if (at == 0)
             for (int key : kChordKeys) list.addMidi(0, 0x90, uint8_t(key), 100);
-        plugin.processEvents(list.events());
+        effect->dispatcher(effect, vst::effProcessEvents, 0, 0, list.events(), 0.0f);
         float* outs[2] = {out.left.data() + at, out.right.data() + at};
-        plugin.processReplacing(outs, std::min(block, frames - at));
+        effect->processReplacing(effect, nullptr, outs, std::min(block, frames - at));
     }
     return out;
+}
+inline Rendered playChord(host::PluginHost& plugin, int frames, int block = 512) {
+    return playChord(plugin.effect(), frames, block);
 }
 
 inline double levelDb(const std::vector<float>& x, size_t start, size_t count) {
