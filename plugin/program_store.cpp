@@ -3,20 +3,21 @@
 #include "engine/parameter_index.h"
 #include "platform/os/message_box.h"
 #include "plugin/engine_guard.h"
-#include "plugin/text_copy.h"
 #include "plugin/vst_synth.h"
 
 #include <cstring>
 
 void VstSynth::setProgram(int32_t program) {
     if (program < 0 || program >= kProgramCount) return;
-    if (programLoadingFlag) return;
     LongOperation operation(engineGuard, longOperation);
+    // Only a program applied by this very call (through its parameters) is
+    // refused; a request from another thread waits for the guard instead.
+    if (programLoadingFlag) return;
     configureSampleRate(sampleRate);
     programLoadingFlag = true;
     programLock.lock();
     engine.resetVoices();
-    curProgram = program;
+    curProgram.store(program, std::memory_order_relaxed);
     // A program sounds the same whatever preceded it: the low cut lands on
     // its value instead of averaging from the last one, and the reverb rows
     // before "Spring" see this program's spring amount, not the last one's.
@@ -29,36 +30,39 @@ void VstSynth::setProgram(int32_t program) {
 }
 
 void VstSynth::setProgramName(char* name) {
-    char* field = synthBank.programs[curProgram].name;
-    std::memset(field, 0, kProgramNameSize);
-    copyText(field, name, kProgramNameSize - 1);
+    os::LockGuard guard(engineGuard);
+    storeName(synthBank.programs[currentProgram()].name, name, kProgramNameSize);
 }
 
 void VstSynth::getProgramName(char* name) {
-    const char* field = synthBank.programs[curProgram].name;
-    copyText(name, field, kProgramNameSize - 1);
+    loadName(name, synthBank.programs[currentProgram()].name, kProgramNameSize - 1);
 }
 
 bool VstSynth::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
     if (index < 0 || index >= kProgramCount) return false;
-    const char* field = synthBank.programs[index].name;
-    copyText(text, field, kProgramNameSize - 1);
+    loadName(text, synthBank.programs[index].name, kProgramNameSize - 1);
     return true;
 }
 
 bool VstSynth::copyProgram(int32_t destination) {
     if (destination < 0 || destination >= kProgramCount) return false;
     os::LockGuard guard(engineGuard);
-    synthBank.programs[destination] = synthBank.programs[curProgram];
+    loadProgram(programImage, synthBank.programs[currentProgram()]);
+    storeProgram(synthBank.programs[destination], programImage);
     return true;
 }
 
+// The host gets an image of the store taken at the call, not the live store:
+// it reads the chunk while the audio thread may change values.
 int32_t VstSynth::getChunk(void** data, bool isPreset) {
+    os::LockGuard guard(engineGuard);
     if (isPreset) {
-        *data = &synthBank.programs[curProgram];
+        loadProgram(programImage, synthBank.programs[currentProgram()]);
+        *data = &programImage;
         return kProgramChunkSize;
     }
-    *data = &synthBank;
+    loadBank(bankImage, synthBank);
+    *data = &bankImage;
     return kBankChunkSize;
 }
 
@@ -70,17 +74,21 @@ int32_t VstSynth::setChunk(void* data, int32_t byteSize, bool isPreset) {
             return 1;
         }
         LongOperation operation(engineGuard, longOperation);
-        std::memcpy(&synthBank.programs[curProgram], data, size);
-        replaceNonFiniteValues(synthBank.programs[curProgram]);
-        setProgram(curProgram);
+        SynthProgram& live = synthBank.programs[currentProgram()];
+        loadProgram(programImage, live);
+        std::memcpy(&programImage, data, size);
+        replaceNonFiniteValues(programImage);
+        storeProgram(live, programImage);
+        setProgram(currentProgram());
         return 1;
     }
     if (byteSize != kBankChunkSize) os::showMessageBox("Error!", "Can't load bank, wrong file size!");
     LongOperation operation(engineGuard, longOperation);
     if (byteSize == kBankChunkSize) {
-        std::memcpy(&synthBank, data, kBankChunkSize);
-        replaceNonFiniteValues(synthBank);
+        std::memcpy(&bankImage, data, kBankChunkSize);
+        replaceNonFiniteValues(bankImage);
+        storeBank(synthBank, bankImage);
     }
-    setProgram(curProgram);
+    setProgram(currentProgram());
     return 1;
 }

@@ -34,6 +34,8 @@ EditorFactory editorFactory() { return factorySlot(); }
 VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParameterTableSize) {
     storeBankDefaults(synthBank);
     fillParameterTable(synthBank);
+    bankImage = synthBank;
+    programImage = synthBank.programs[0];
     programsAreChunks(true);
     initialising = true;
     if (audioMaster) {
@@ -69,7 +71,7 @@ void VstSynth::initEngine() {
     engine.build(sampleRate, sampleRate);
     initialising = false;
     loadDefaultBank(*this);
-    setProgram(curProgram);
+    setProgram(currentProgram());
     updateDisplay();
     initialising = false;
 }
@@ -110,7 +112,7 @@ void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t fra
 
 void VstSynth::eventsDone() { midiQueue.keepRest(); }
 
-float VstSynth::parameterValue(int32_t index) const { return parameterValueIn(synthBank, curProgram, index); }
+float VstSynth::parameterValue(int32_t index) const { return parameterValueIn(synthBank, currentProgram(), index); }
 
 float VstSynth::getParameter(int32_t index) {
     if (index < 0 || index >= kParameterTableSize) return 0.0f;
@@ -128,9 +130,9 @@ void VstSynth::setParameter(int32_t index, float value) {
         if (!std::isfinite(value)) value = kParameterInfo[index].defaultValue;
         os::LockGuard guard(engineGuard);
         ParamDescriptor& d = synthBank.descriptors[index];
-        if (!d.unclamped) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-        if (d.perProgram) synthBank.programs[curProgram].values[index] = value;
-        else d.globalValue = value;
+        if (!loadField(d.unclamped)) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+        if (loadField(d.perProgram)) storeField(synthBank.programs[currentProgram()].values[index], value);
+        else storeField(d.globalValue, value);
         applyParameter(index, value);
     } else if (index == kVoiceCountParameter) {
         if (value != value) return;  // NaN names no voice count
@@ -151,8 +153,7 @@ void VstSynth::getParameterName(int32_t index, char* text) {
         text[0] = '\0';
         return;
     }
-    const char* name = synthBank.descriptors[index].name;
-    copyText(text, name, kParamNameSize - 1);
+    loadName(text, synthBank.descriptors[index].name, kParamNameSize - 1);
 }
 
 void VstSynth::getParameterDisplay(int32_t index, char* text) {

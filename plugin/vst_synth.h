@@ -60,7 +60,9 @@ public:
     // law is made for, whatever a restored bank holds.
     float engineParameterValue(int32_t index) const;
 
+    // The live store, for tests on one thread.
     const SynthBank& bank() const { return synthBank; }
+    int32_t currentProgram() const { return curProgram.load(std::memory_order_relaxed); }
     bool isInitialising() const { return initialising.load(std::memory_order_relaxed); }
     bool isProgramLoading() const { return programLoadingFlag.load(std::memory_order_relaxed); }
 
@@ -105,6 +107,10 @@ private:
     void notifyEditor(int32_t index, float value);
 
     SynthBank synthBank;
+    // Images of the store handed to the host as chunks, and taken from its
+    // chunks before they go into the store; host threads only, under the guard.
+    SynthBank bankImage;
+    SynthProgram programImage;
     SynthEngine engine;
     EngineView engineView{*this};
     std::atomic<bool> initialising{true};

@@ -1,37 +1,15 @@
 // MIDI learn as the dispatcher drives it: which control changes reach the
 // editor's learn, and what the host hears of a learned controller.
 #include "engine/parameter_index.h"
-#include "plugin/controller_map.h"
 #include "tests/plugin_unit/synth_fixture.h"
 #include "tests/support/play_midi.h"
 
 namespace {
 
-// Binds the armed parameter to the next control change it is given, as the
-// editor does, and keeps every message it was given.
-struct LearningLink : vst::AEffEditor, EditorLink {
-    explicit LearningLink(VstSynth* synth) : AEffEditor(synth) {}
-    void parameterChanged(int32_t, float) override {}
-    void completeLearn(const uint8_t message[3]) override {
-        given.push_back(message[1]);
-        if (armed >= 0) controllerMap[armed].store(message[1], std::memory_order_relaxed);
-        armed = -1;
-    }
-    int32_t armed = -1;
-    std::vector<int> given;
-};
-
-LearningLink* lastLink = nullptr;
-
-EditorParts makeLearningLink(VstSynth* synth) {
-    lastLink = new LearningLink(synth);
-    return {lastLink, lastLink};
-}
-
 class Learn : public SynthTest {
 protected:
     Learn() {
-        setEditorFactory(&makeLearningLink);
+        setEditorFactory(&TestLink::make);
         for (auto& entry : controllerMap) entry.store(kUnbound);
     }
     ~Learn() override {
@@ -45,10 +23,10 @@ protected:
 // Hosts send controllers 121 and 123 on stop: they must not take the learn.
 TEST_F(Learn, ChannelModeMessagesNeverCompleteALearn) {
     VstSynth& synth = make();
-    lastLink->armed = kParamDepth1;
+    TestLink::last()->armed = kParamDepth1;
     for (int controller : {120, 121, 123, 127}) playMidi(synth, 0xB0, uint8_t(controller), 0);
-    EXPECT_TRUE(lastLink->given.empty());
-    EXPECT_EQ(lastLink->armed, kParamDepth1);
+    EXPECT_TRUE(TestLink::last()->learnMessages.empty());
+    EXPECT_EQ(TestLink::last()->armed, kParamDepth1);
     EXPECT_TRUE(host.automated.empty());
     for (int i = 0; i < kParameterTableSize; ++i) EXPECT_EQ(controllerMap[i].load(), kUnbound) << i;
 

@@ -9,27 +9,13 @@
 
 namespace {
 
-struct RecordingEditor : vst::AEffEditor, EditorLink {
-    explicit RecordingEditor(VstSynth* synth) : AEffEditor(synth) {}
-    void parameterChanged(int32_t index, float value) override { told.push_back({index, value}); }
-    void completeLearn(const uint8_t*) override {}
-    struct Told { int32_t index; float value; };
-    std::vector<Told> told;
-};
-
-RecordingEditor* lastEditor = nullptr;
-
-EditorParts makeRecordingEditor(VstSynth* synth) {
-    lastEditor = new RecordingEditor(synth);
-    return {lastEditor, lastEditor};
-}
-
 class Parameters : public SynthTest {
 protected:
-    Parameters() { setEditorFactory(&makeRecordingEditor); }
+    Parameters() { setEditorFactory(&TestLink::make); }
     ~Parameters() override { setEditorFactory(nullptr); }
     float lastTold(int32_t index) {
-        for (auto it = lastEditor->told.rbegin(); it != lastEditor->told.rend(); ++it)
+        const auto& told = TestLink::last()->told;
+        for (auto it = told.rbegin(); it != told.rend(); ++it)
             if (it->index == index) return it->value;
         return std::numeric_limits<float>::quiet_NaN();
     }

@@ -4,6 +4,7 @@
 #include "tests/support/test_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
+#include "plugin/controller_map.h"
 #include "plugin/vst_synth.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,34 @@ struct ScriptedHost {
             return 1;
         default: return 0;
         }
+    }
+};
+
+// An editor link that keeps what the plug-in tells it and, like the editor,
+// binds an armed parameter to the next control change it is given.
+struct TestLink : vst::AEffEditor, EditorLink {
+    explicit TestLink(VstSynth* synth) : AEffEditor(synth) {}
+    void parameterChanged(int32_t index, float value) override { told.push_back({index, value}); }
+    void completeLearn(const uint8_t message[3]) override {
+        learnMessages.push_back(message[1]);
+        if (armed >= 0) controllerMap[armed].store(message[1], std::memory_order_relaxed);
+        armed = -1;
+    }
+    struct Told {
+        int32_t index;
+        float value;
+    };
+    std::vector<Told> told;
+    std::vector<int> learnMessages;
+    int32_t armed = -1;
+
+    static TestLink*& last() {
+        static TestLink* link = nullptr;
+        return link;
+    }
+    static EditorParts make(VstSynth* synth) {
+        last() = new TestLink(synth);
+        return {last(), last()};
     }
 };
 
