@@ -47,8 +47,9 @@ bool VstSynth::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* 
 bool VstSynth::copyProgram(int32_t destination) {
     if (destination < 0 || destination >= kProgramCount) return false;
     os::LockGuard guard(engineGuard);
-    loadProgram(programImage, synthBank.programs[currentProgram()]);
-    storeProgram(synthBank.programs[destination], programImage);
+    SynthProgram copy;
+    loadProgram(copy, synthBank.programs[currentProgram()]);
+    storeProgram(synthBank.programs[destination], copy);
     return true;
 }
 
@@ -57,12 +58,12 @@ bool VstSynth::copyProgram(int32_t destination) {
 int32_t VstSynth::getChunk(void** data, bool isPreset) {
     os::LockGuard guard(engineGuard);
     if (isPreset) {
-        loadProgram(programImage, synthBank.programs[currentProgram()]);
-        *data = &programImage;
+        loadProgram(programChunk, synthBank.programs[currentProgram()]);
+        *data = &programChunk;
         return kProgramChunkSize;
     }
-    loadBank(bankImage, synthBank);
-    *data = &bankImage;
+    loadBank(bankChunk, synthBank);
+    *data = &bankChunk;
     return kBankChunkSize;
 }
 
@@ -75,19 +76,20 @@ int32_t VstSynth::setChunk(void* data, int32_t byteSize, bool isPreset) {
         }
         LongOperation operation(engineGuard, longOperation);
         SynthProgram& live = synthBank.programs[currentProgram()];
-        loadProgram(programImage, live);
-        std::memcpy(&programImage, data, size);
-        replaceNonFiniteValues(programImage);
-        storeProgram(live, programImage);
+        SynthProgram restored;
+        loadProgram(restored, live);
+        std::memcpy(&restored, data, size);
+        replaceNonFiniteValues(restored);
+        storeProgram(live, restored);
         setProgram(currentProgram());
         return 1;
     }
     if (byteSize != kBankChunkSize) os::showMessageBox("Error!", "Can't load bank, wrong file size!");
     LongOperation operation(engineGuard, longOperation);
     if (byteSize == kBankChunkSize) {
-        std::memcpy(&bankImage, data, kBankChunkSize);
-        replaceNonFiniteValues(bankImage);
-        storeBank(synthBank, bankImage);
+        std::memcpy(&restoredBank, data, kBankChunkSize);
+        replaceNonFiniteValues(restoredBank);
+        storeBank(synthBank, restoredBank);
     }
     setProgram(currentProgram());
     return 1;

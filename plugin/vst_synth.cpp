@@ -34,8 +34,8 @@ EditorFactory editorFactory() { return factorySlot(); }
 VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParameterTableSize) {
     storeBankDefaults(synthBank);
     fillParameterTable(synthBank);
-    bankImage = synthBank;
-    programImage = synthBank.programs[0];
+    bankChunk = restoredBank = synthBank;
+    programChunk = synthBank.programs[0];
     programsAreChunks(true);
     initialising = true;
     if (audioMaster) {

@@ -107,10 +107,11 @@ private:
     void notifyEditor(int32_t index, float value);
 
     SynthBank synthBank;
-    // Images of the store handed to the host as chunks, and taken from its
-    // chunks before they go into the store; host threads only, under the guard.
-    SynthBank bankImage;
-    SynthProgram programImage;
+    // Images of the store handed to the host as chunks (valid until the next
+    // getChunk), and a restored bank on its way in; host threads, under the guard.
+    SynthBank bankChunk;
+    SynthProgram programChunk;
+    SynthBank restoredBank;
     SynthEngine engine;
     EngineView engineView{*this};
     std::atomic<bool> initialising{true};
