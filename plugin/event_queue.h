@@ -3,8 +3,8 @@
 // list is valid only during its own cycle). A block that is given up keeps
 // its events: they become due at the first sample of the next block that
 // renders. Fixed capacity, so the audio thread never allocates; a note-off
-// that does not fit is remembered per key and released once the queue has
-// been played, so no key is left held.
+// that does not fit is remembered per key and released where it would have
+// come, after every event kept before it, so no key is left held.
 #include "platform/vst/aeffect.h"
 
 #include <cstdint>
@@ -43,7 +43,6 @@ public:
         lostKeys[0] = lostKeys[1] = 0;
         lostAllOff = 0;
     }
-    int32_t size() const { return count - next; }
 
 private:
     void lose(const uint8_t bytes[3]);
