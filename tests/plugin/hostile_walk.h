@@ -77,11 +77,6 @@ inline float hostileValue(Source& source) {
     return v;
 }
 
-// Valid rates below 44.1 kHz still leave today's engine unstable (its
-// operators, oscillator high-pass and noise table); they join the walk once
-// the engine is stable there.
-constexpr bool kLowValidRatesInWalk = false;
-
 inline float hostileRate(Source& source) {
     static const float refused[] = {1e-30f, 10.0f, 100.0f, 1000.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(),
                                     -44100.0f, 7999.0f, std::numeric_limits<float>::infinity()};
@@ -89,7 +84,7 @@ inline float hostileRate(Source& source) {
     static const float valid[] = {44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f, 384000.0f,
                                   500000.0f, 768000.0f, 1e6f};
     constexpr uint32_t refusedCount = sizeof refused / sizeof refused[0];
-    constexpr uint32_t lowCount = kLowValidRatesInWalk ? sizeof low / sizeof low[0] : 0;
+    constexpr uint32_t lowCount = sizeof low / sizeof low[0];
     constexpr uint32_t validCount = sizeof valid / sizeof valid[0];
     uint32_t pick = source.below(refusedCount + lowCount + validCount);
     if (pick < refusedCount) return refused[pick];
