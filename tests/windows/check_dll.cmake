@@ -1,7 +1,7 @@
 # Fails when the DLL imports anything but system DLLs, or exports anything
 # but VSTPluginMain and main. Run with -DOBJDUMP=... -DDLL=...
 set(system_dlls ADVAPI32.dll COMCTL32.dll COMDLG32.dll GDI32.dll gdiplus.dll KERNEL32.dll msvcrt.dll
-  ole32.dll OLEAUT32.dll SHELL32.dll SHLWAPI.dll USER32.dll WINMM.dll)
+  ntdll.dll ole32.dll OLEAUT32.dll SHELL32.dll SHLWAPI.dll USER32.dll WINMM.dll)
 string(TOUPPER "${system_dlls}" system_dlls)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
