@@ -8,14 +8,23 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/files.h"
 #include "platform/os/settings.h"
 
-// A fixture that points XDG_CONFIG_HOME at a private folder keeps its
-// settings apart; on Windows they are registry values, which the override
-// moves into a key of the test's own.
+// Fixtures keep their user files apart by pointing XDG_DATA_HOME and then
+// XDG_CONFIG_HOME at private folders. On Windows the settings are registry
+// values, which the override moves into a key of the test's own, and the
+// data folder is the shared application-data folder: the test's own folder
+// is named as the user's data-folder choice instead.
 inline int setenv(const char* name, const char* value, int overwrite) {
     if (!overwrite && std::getenv(name)) return 0;
-    if (std::strcmp(name, "XDG_CONFIG_HOME") == 0) os::overrideSettingsPath(std::string(value) + "/Pellorant/Aurivelle/settings");
+    if (std::strcmp(name, "XDG_CONFIG_HOME") == 0) {
+        os::overrideSettingsPath(std::string(value) + "/Pellorant/Aurivelle/settings");
+        if (const char* data = std::getenv("XDG_DATA_HOME")) {
+            const std::string folder = std::string(data) + "/Pellorant Data/Aurivelle";
+            if (os::makeFolders(folder)) os::writeSetting("DataFolder", folder);
+        }
+    }
     return _putenv_s(name, value) == 0 ? 0 : -1;
 }
 
