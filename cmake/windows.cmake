@@ -11,15 +11,9 @@ find_package(Threads REQUIRED)
 # The C library's M_PI and friends, which strict C++ leaves out on mingw.
 add_compile_definitions(_USE_MATH_DEFINES)
 
-add_subdirectory(platform/os)
-add_subdirectory(platform/vst)
-add_subdirectory(platform/gui)
-add_subdirectory(engine)
-add_subdirectory(render)
-add_subdirectory(plugin)
-add_subdirectory(skin)
-add_subdirectory(editor)
-add_subdirectory(plugin/module)
+foreach(folder ${AURIVELLE_PRODUCT_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
 
 # The files beside the DLL, as the Linux bundle has them.
 if(AURIVELLE_LINUX_BUNDLE)

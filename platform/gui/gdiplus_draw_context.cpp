@@ -134,6 +134,13 @@ void preparePen(Gdiplus::Pen& pen, CLineStyle style) {
     }
 }
 
+// Where a pen of that width strokes so that it covers the shape's inside edge.
+Gdiplus::RectF insideOutline(const CRect& rect, CCoord width) {
+    const double inset = width / 2.0;
+    return gdiRect(rect.left + inset, rect.top + inset, std::max(0.0, rect.width() - 2 * inset),
+                   std::max(0.0, rect.height() - 2 * inset));
+}
+
 } // namespace
 
 void CDrawContext::lineTo(const CPoint& point) {
@@ -186,12 +193,10 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
     }
     if (style != kDrawFilled) {
         // The outline runs along the inside edge pixels of the rectangle.
-        const double inset = lineWidth / 2.0;
         Gdiplus::Pen pen(gdiColor(frameColor), Gdiplus::REAL(lineWidth));
         preparePen(pen, lineStyle);
         g.SetSmoothingMode(smoothing(drawMode));
-        g.DrawRectangle(&pen, gdiRect(rect.left + inset, rect.top + inset, std::max(0.0, rect.width() - 2 * inset),
-                                      std::max(0.0, rect.height() - 2 * inset)));
+        g.DrawRectangle(&pen, insideOutline(rect, lineWidth));
     }
 }
 
@@ -204,11 +209,9 @@ void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
         g.FillEllipse(&brush, gdiRect(rect.left, rect.top, rect.width(), rect.height()));
     }
     if (style != kDrawFilled) {
-        const double inset = lineWidth / 2.0;
         Gdiplus::Pen pen(gdiColor(frameColor), Gdiplus::REAL(lineWidth));
         preparePen(pen, lineStyle);
-        g.DrawEllipse(&pen, gdiRect(rect.left + inset, rect.top + inset, std::max(0.0, rect.width() - 2 * inset),
-                                    std::max(0.0, rect.height() - 2 * inset)));
+        g.DrawEllipse(&pen, insideOutline(rect, lineWidth));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
+#include "platform/os/path_style.h"
 #include "platform/os/settings.h"
 #include "plugin/data_folder.h"
 #include "skin/skin_location.h"
@@ -146,4 +147,14 @@ TEST(WindowsMessageBoxes, GoToTheSinkWhenOneIsSetAndToStandardErrorWhenAsked) {
     testing::internal::CaptureStderr();
     os::showMessageBox("Skin Error", "no skin");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Skin Error: no skin\n");
+}
+
+TEST(WindowsPaths, AbsolutePathsStartWithADriveOrASeparator) {
+    EXPECT_EQ(os::pathSeparator(), '\\');
+    struct Case {
+        const char* path;
+        bool absolute;
+    } cases[] = {{"C:\\Users\\me", true}, {"h:/MyFiles", true}, {"\\\\server\\share", true}, {"/tmp/x", true},
+                 {"C:relative", false},   {"Pellorant Data", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(os::isAbsolutePath(c.path), c.absolute) << c.path;
 }
