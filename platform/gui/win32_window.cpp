@@ -247,8 +247,8 @@ private:
         case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {
             VstKeyCode key;
             key.virt = virtualKey(wParam);
-            if (!key.virt) return false;  // characters come with WM_CHAR
-            if (wParam == VK_SPACE) key.character = ' ';
+            // Characters, the space among them, come with WM_CHAR.
+            if (!key.virt || wParam == VK_SPACE) return false;
             key.modifier = keyModifiers();
             if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) frame.onKeyDown(key);
             else frame.onKeyUp(key);
@@ -256,9 +256,10 @@ private:
         }
         case WM_CHAR: {
             const unsigned ch = unsigned(wParam);
-            if (ch < 32 || ch == 127 || ch == ' ' || ch > 255) return true;
+            if (ch < 32 || ch == 127 || ch > 255) return true;
             VstKeyCode key;
             key.character = int32_t(ch);
+            if (ch == ' ') key.virt = VKEY_SPACE;
             key.modifier = keyModifiers();
             frame.onKeyDown(key);
             return true;

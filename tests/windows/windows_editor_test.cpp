@@ -157,6 +157,46 @@ void click(HWND window, int x, int y, bool right) {
     button(right, false);
 }
 
+void typeText(const std::string& text) {
+    for (char c : text) {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = WORD(static_cast<unsigned char>(c));
+            key.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof keys[0]);
+    }
+}
+
+void pressKey(WORD virtualKey) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = virtualKey;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+}
+
+std::string registryValue(const char* name) {
+    char buffer[512] = {};
+    DWORD size = sizeof buffer - 1, type = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Pellorant\\Aurivelle", 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) buffer[0] = 0;
+    RegCloseKey(key);
+    return buffer;
+}
+
+void deleteRegistryValue(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Pellorant\\Aurivelle", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
 class WindowsEditor : public ::testing::Test {
 protected:
     void openModule(const std::string& modulePath) {
@@ -166,8 +206,9 @@ protected:
         ASSERT_TRUE(plugin->effect()->flags & vst::effFlagsHasEditor);
         plugin->start();
     }
-    // A private copy of the DLL and the shipped bank, with the test's skin.
-    void openPrivateModule() {
+    // A private copy of the DLL and the shipped bank, with the test's skin
+    // unless it asks for none.
+    void openPrivateModule(bool withSkin = true) {
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
         root = std::string(temp) + "aurivelle-window-" + std::to_string(GetCurrentProcessId());
@@ -179,7 +220,9 @@ protected:
         back.setFillColor(CColor{40, 40, 48, 255});
         back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
         ASSERT_TRUE(back.writePng(module + "skin\\back.png"));
-        ASSERT_TRUE(os::writeFileAtomically(module + "skin\\skin.xml", kSkin, std::strlen(kSkin)));
+        if (withSkin) {
+            ASSERT_TRUE(os::writeFileAtomically(module + "skin\\skin.xml", kSkin, std::strlen(kSkin)));
+        }
         openModule(module + "Aurivelle.dll");
     }
     void TearDown() override {
@@ -205,8 +248,8 @@ protected:
         pumpMessages();
         return host->child();
     }
-    bool idleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < kIdleRounds; i++) {
+    bool idleUntil(const std::function<bool()>& done, int rounds = kIdleRounds) {
+        for (int i = 0; i < rounds; i++) {
             pumpMessages();
             plugin->dispatch(vst::effEditIdle);
             if (done()) return true;
@@ -281,6 +324,26 @@ TEST_F(WindowsEditor, MouseDragOnAKnobChangesItsParameterAndTheHostSeesAutomatio
     EXPECT_EQ(calls.back().value, plugin->getParameter(kDragParameter));
 }
 
+TEST_F(WindowsEditor, WheelOverAKnobTurnsIt) {
+    openPrivateModule();
+    plugin->setParameter(kLearnParameter, 0.25f);
+    const HWND child = openEditor(kEditorWidth, kEditorHeight);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(idleUntil([&] { return pixelOf(child, 5, 5) == kBackground; }));
+    plugin->automateCalls();
+    moveTo(child, kLearnKnobX, kLearnKnobY);
+    idleUntil([] { return true; });
+    INPUT wheel{};
+    wheel.type = INPUT_MOUSE;
+    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    wheel.mi.mouseData = DWORD(WHEEL_DELTA);
+    SendInput(1, &wheel, sizeof wheel);
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(kLearnParameter) > 0.25f; }));
+    const auto calls = plugin->automateCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().index, kLearnParameter);
+}
+
 TEST_F(WindowsEditor, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     openPrivateModule();
     plugin->setParameter(kLearnParameter, 0.25f);
@@ -317,6 +380,24 @@ TEST_F(WindowsEditor, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 1.0f);
     sendController(33, 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 0.0f);
+}
+
+TEST_F(WindowsEditor, TheDataFolderPromptTakesTheKeyboardWhileItIsEdited) {
+    openPrivateModule(false);  // no skin: the editor is the data-folder prompt
+    const HWND child = openEditor(600, 200);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(idleUntil([&] { return pixelOf(child, 300, 190) == RGB(201, 201, 255); }));
+    click(child, 8, 12, false);
+    ASSERT_TRUE(idleUntil([&] { return GetFocus() == child; })) << "the prompt did not take the keyboard";
+    typeText("C:\\Music\\Pellorant Data");
+    idleUntil([] { return false; }, 20);
+    pressKey(VK_RETURN);
+    const bool stored = idleUntil([&] { return registryValue("DataFolder") == "C:\\Music\\Pellorant Data"; });
+    const std::string value = registryValue("DataFolder");
+    deleteRegistryValue("DataFolder");
+    EXPECT_TRUE(stored) << "stored: '" << value << "'";
+    // The edit is over: the keyboard goes back where it was.
+    EXPECT_TRUE(idleUntil([&] { return GetFocus() != child; }));
 }
 
 TEST_F(WindowsEditor, ShippedSkinLooksAsOnLinux) {
