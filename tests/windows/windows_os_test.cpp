@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
@@ -157,4 +158,26 @@ TEST(WindowsPaths, AbsolutePathsStartWithADriveOrASeparator) {
     } cases[] = {{"C:\\Users\\me", true}, {"h:/MyFiles", true}, {"\\\\server\\share", true}, {"/tmp/x", true},
                  {"C:relative", false},   {"Pellorant Data", false}, {"", false}};
     for (const Case& c : cases) EXPECT_EQ(os::isAbsolutePath(c.path), c.absolute) << c.path;
+}
+
+TEST(WindowsShell, TheViewerIsStartedWithTheQuotedDocumentPath) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string record = std::string(temp) + "aurivelle-viewer-" + std::to_string(GetCurrentProcessId());
+    DeleteFileA(record.c_str());
+    _putenv_s("AURIVELLE_RECORD_FILE", record.c_str());
+
+    const std::string document = "C:\\Program Files\\Aurivelle\\AUV_help.rtf";
+    std::string viewer = AURIVELLE_RECORD_ARGS;
+    for (char& c : viewer)
+        if (c == '/') c = '\\';
+    ASSERT_TRUE(os::openDocument(document, viewer));
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 2000 && !os::readFile(record, bytes); i++) Sleep(5);
+    const std::string line(bytes.begin(), bytes.end());
+    EXPECT_NE(line.find("\"" + document + "\""), std::string::npos) << line;
+    DeleteFileA(record.c_str());
+
+    // A path that would break out of its quotes is refused before any program starts.
+    EXPECT_FALSE(os::openDocument("C:\\a\" /evil \"b.rtf", viewer));
 }
