@@ -239,6 +239,15 @@ protected:
         }
     }
 
+    // The test's skin shown in a window, with one parameter at a known value.
+    void openTestSkin(int32_t parameter, float value, HWND& child) {
+        ASSERT_NO_FATAL_FAILURE(openPrivateModule());
+        plugin->setParameter(parameter, value);
+        child = openEditor(kEditorWidth, kEditorHeight);
+        ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(idleUntil([&] { return pixelOf(child, 5, 5) == kBackground; }));
+    }
+
     HWND openEditor(int width, int height) {
         host = std::make_unique<HostWindow>(width, height);
         vst::ERect* rect = nullptr;
@@ -296,19 +305,16 @@ TEST_F(WindowsEditor, OpensAsAChildOfTheHostWindowSizedByTheSkin) {
 }
 
 TEST_F(WindowsEditor, MouseDragOnAKnobChangesItsParameterAndTheHostSeesAutomation) {
-    openPrivateModule();
-    plugin->setParameter(kDragParameter, 0.5f);
-    const HWND child = openEditor(kEditorWidth, kEditorHeight);
-    ASSERT_NE(child, nullptr);
-    ASSERT_TRUE(idleUntil([&] { return pixelOf(child, 5, 5) == kBackground; }));
+    HWND child = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTestSkin(kDragParameter, 0.5f, child));
     plugin->automateCalls();  // only what the drag brings counts
 
     moveTo(child, kDragKnobX, kDragKnobY);
     idleUntil([] { return true; });
     button(false, true);
     idleUntil([] { return true; });
-    // The drag goes on above the window: the capture keeps it with the knob.
-    for (int dy = 10; dy <= 60; dy += 10) {
+    // The drag ends above the window: the capture keeps it with the knob.
+    for (int dy = 10; dy <= 90; dy += 10) {
         moveTo(child, kDragKnobX, kDragKnobY - dy);
         idleUntil([] { return true; });
     }
@@ -317,19 +323,16 @@ TEST_F(WindowsEditor, MouseDragOnAKnobChangesItsParameterAndTheHostSeesAutomatio
     std::vector<host::AutomateCall> calls;
     ASSERT_TRUE(idleUntil([&] {
         for (const auto& call : plugin->automateCalls()) calls.push_back(call);
-        return !calls.empty() && plugin->getParameter(kDragParameter) > 0.75f;
+        return !calls.empty() && plugin->getParameter(kDragParameter) > 0.925f;
     })) << "parameter " << plugin->getParameter(kDragParameter) << " after " << calls.size() << " automate calls";
-    EXPECT_NEAR(plugin->getParameter(kDragParameter), 0.8f, 1e-4f);
+    EXPECT_NEAR(plugin->getParameter(kDragParameter), 0.95f, 1e-4f);
     for (const auto& call : calls) EXPECT_EQ(call.index, kDragParameter);
     EXPECT_EQ(calls.back().value, plugin->getParameter(kDragParameter));
 }
 
 TEST_F(WindowsEditor, WheelOverAKnobTurnsIt) {
-    openPrivateModule();
-    plugin->setParameter(kLearnParameter, 0.25f);
-    const HWND child = openEditor(kEditorWidth, kEditorHeight);
-    ASSERT_NE(child, nullptr);
-    ASSERT_TRUE(idleUntil([&] { return pixelOf(child, 5, 5) == kBackground; }));
+    HWND child = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTestSkin(kLearnParameter, 0.25f, child));
     plugin->automateCalls();
     moveTo(child, kLearnKnobX, kLearnKnobY);
     idleUntil([] { return true; });
@@ -345,11 +348,8 @@ TEST_F(WindowsEditor, WheelOverAKnobTurnsIt) {
 }
 
 TEST_F(WindowsEditor, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
-    openPrivateModule();
-    plugin->setParameter(kLearnParameter, 0.25f);
-    const HWND child = openEditor(kEditorWidth, kEditorHeight);
-    ASSERT_NE(child, nullptr);
-    ASSERT_TRUE(idleUntil([&] { return pixelOf(child, 5, 5) == kBackground; }));
+    HWND child = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTestSkin(kLearnParameter, 0.25f, child));
 
     // The menu runs inside the window's message handling until it is
     // answered: the user, on a thread of their own, looks and clicks.
