@@ -391,6 +391,7 @@ TEST_F(WindowsEditor, TheDataFolderPromptTakesTheKeyboardWhileItIsEdited) {
     ASSERT_TRUE(idleUntil([&] { return GetFocus() == child; })) << "the prompt did not take the keyboard";
     typeText("C:\\Music\\Pellorant Data");
     idleUntil([] { return false; }, 20);
+    writePicture(capture(child, 600, 200), 600, 200, "prompt-under-wine.png");
     pressKey(VK_RETURN);
     const bool stored = idleUntil([&] { return registryValue("DataFolder") == "C:\\Music\\Pellorant Data"; });
     const std::string value = registryValue("DataFolder");
