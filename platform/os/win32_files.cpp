@@ -108,7 +108,10 @@ bool makeFolders(const std::string& path) {
     return true;
 }
 
-std::vector<std::string> listFolders(const std::string& path) {
+namespace {
+
+// The names in a folder, sorted; only its subfolders when asked.
+std::vector<std::string> findEntries(const std::string& path, bool foldersOnly) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA entry{};
     HANDLE search = FindFirstFileA(joined(path, "*.*").c_str(), &entry);
@@ -116,11 +119,34 @@ std::vector<std::string> listFolders(const std::string& path) {
     do {
         const std::string name = entry.cFileName;
         if (name == "." || name == "..") continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(name);
+        if (!foldersOnly || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(name);
     } while (FindNextFileA(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The volume and index that name one file, whatever path leads to it.
+bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return ok;
+}
+
+} // namespace
+
+std::vector<std::string> listEntries(const std::string& path) { return findEntries(path, false); }
+
+std::vector<std::string> listFolders(const std::string& path) { return findEntries(path, true); }
+
+bool sameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (!fileIdentity(a, first) || !fileIdentity(b, second)) return false;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& data) {

@@ -3,6 +3,7 @@
 // set. Replaces the global operators: include it in one file of a test
 // program only.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -18,12 +19,21 @@ inline void* counted(std::size_t size) {
     return p;
 }
 
+// Aligned blocks by hand (not every C library has aligned_alloc): the block
+// the C library gave sits just before the aligned one.
 inline void* countedAligned(std::size_t size, std::align_val_t align) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-    if (!p) throw std::bad_alloc();
-    return p;
+    const std::size_t a = static_cast<std::size_t>(align) < sizeof(void*) ? sizeof(void*) : static_cast<std::size_t>(align);
+    void* raw = std::malloc(size + a + sizeof(void*));
+    if (!raw) throw std::bad_alloc();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void* aligned = reinterpret_cast<void*>((start + a - 1) / a * a);
+    static_cast<void**>(aligned)[-1] = raw;
+    return aligned;
+}
+
+inline void freeAligned(void* p) {
+    if (p) std::free(static_cast<void**>(p)[-1]);
 }
 
 } // namespace allocation_counter
@@ -38,7 +48,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { allocation_counter::freeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { allocation_counter::freeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { allocation_counter::freeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { allocation_counter::freeAligned(p); }

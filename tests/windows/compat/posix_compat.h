@@ -23,7 +23,10 @@ inline int setenv(const char* name, const char* value, int overwrite) {
         os::overrideSettingsPath(std::string(value) + "/Pellorant/Aurivelle/settings");
         if (const char* data = std::getenv("XDG_DATA_HOME")) {
             const std::string folder = std::string(data) + "/Pellorant Data/Aurivelle";
-            if (os::makeFolders(folder)) os::writeSetting("DataFolder", folder);
+            // The user's choice is a full path, drive included, as one typed in the prompt.
+            char full[MAX_PATH];
+            const DWORD length = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
+            if (os::makeFolders(folder) && length > 0 && length < MAX_PATH) os::writeSetting("DataFolder", full);
         }
     }
     return _putenv_s(name, value) == 0 ? 0 : -1;
