@@ -20,6 +20,7 @@
 
 #include "tests/support/editor_test_skin.h"
 #include "tests/support/host_midi.h"
+#include "tests/support/poll_until.h"
 #include "window_host.h"
 
 namespace {
@@ -45,13 +46,7 @@ std::string bundleFolder() {
 bool isListRow(Pixel p) { return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221}; }
 
 // Polls `done` for ten seconds at most.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < kIdleRounds; i++) {
-        if (done()) return true;
-        usleep(5000);
-    }
-    return false;
-}
+bool waitFor(const std::function<bool()>& done) { return pollUntil(done); }
 
 // The host's user-interface thread idling the editor on its own: a menu's
 // list runs inside one idle call until it is answered, while the test looks and clicks.
@@ -125,12 +120,10 @@ protected:
         opened = false;
     }
     bool idleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < kIdleRounds; i++) {
+        return pollUntil(done, [&] {
             plugin->dispatch(vst::effEditIdle);
-            if (done()) return true;
-            usleep(5000);
-        }
-        return false;
+            return true;
+        });
     }
 
     std::string root;

@@ -11,7 +11,6 @@
 constexpr int kEditorWidth = 300;
 constexpr int kEditorHeight = 200;
 constexpr CColor kEditorBackground{40, 40, 48, 255};
-constexpr int kIdleRounds = 2000;  // 5 ms apart: ten seconds at most
 // The knobs the tests' skins place, and their centres in the editor.
 constexpr int32_t kDragParameter = 7;
 constexpr int kDragKnobX = 60, kDragKnobY = 80;

@@ -22,6 +22,7 @@
 #include "tools/host/plugin_host.h"
 #include "tests/support/editor_test_skin.h"
 #include "tests/support/host_midi.h"
+#include "tests/support/poll_until.h"
 
 namespace {
 
@@ -246,13 +247,14 @@ protected:
         return host->child();
     }
     bool idleUntil(const std::function<bool()>& done, int rounds = kIdleRounds) {
-        for (int i = 0; i < rounds; i++) {
-            pumpMessages();
-            plugin->dispatch(vst::effEditIdle);
-            if (done()) return true;
-            Sleep(5);
-        }
-        return false;
+        return pollUntil(
+            done,
+            [&] {
+                pumpMessages();
+                plugin->dispatch(vst::effEditIdle);
+                return true;
+            },
+            rounds);
     }
 
     std::string root;
@@ -340,15 +342,9 @@ TEST_F(WindowsEditor, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     std::atomic<bool> shown{false}, closed{false}, done{false};
     std::thread user([&] {
         click(child, kLearnKnobX, kLearnKnobY, true);
-        for (int i = 0; i < kIdleRounds && !shown; i++) {
-            shown = listShown();
-            if (!shown) Sleep(5);
-        }
+        shown = pollUntil(listShown);
         if (shown) click(child, kLearnKnobX + 20, kLearnKnobY + 11, false);  // "MidiLearn"
-        for (int i = 0; shown && i < kIdleRounds && !closed; i++) {
-            closed = !listShown();
-            if (!closed) Sleep(5);
-        }
+        closed = shown && pollUntil([&] { return !listShown(); });
         done = true;
     });
     idleUntil([&] { return done.load(); });

@@ -4,6 +4,7 @@
 #include "platform/os/files.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tests/support/editor_test_skin.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/x11_host_window.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -91,12 +92,7 @@ protected:
     }
     bool idleUntil(const std::function<bool()>& done) {
         auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
-        for (int i = 0; i < kIdleRounds; i++) {
-            if (idle->idle(ui) != 0) return false;
-            if (done()) return true;
-            usleep(5000);
-        }
-        return false;
+        return pollUntil(done, [&] { return idle->idle(ui) == 0; });
     }
     Window editorWindow() const { return Window(reinterpret_cast<uintptr_t>(widget)); }
 
