@@ -1,6 +1,5 @@
 // The instrument's editor in a real window, through the built bundle and
 // the host library, as a Linux host runs it.
-#include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 #include "tools/host/plugin_host.h"
 

@@ -1,6 +1,5 @@
 // The LV2 editor opens in the host's X11 window and writes the user's
 // changes through the host's write function.
-#include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tests/support/editor_test_skin.h"
