@@ -1,5 +1,49 @@
 #pragma once
-// Inside the kit only: the drawing back end's cached copies of a bitmap.
-struct BitmapSurfaces;
+// Inside the kit only: what the drawing back end does for bitmaps (decoding
+// files, and making and drawing images), and the premultiplied copies the
+// shared code keeps for it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-void releaseBitmapSurfaces(BitmapSurfaces* surfaces);
+#include "platform/gui/geometry.h"
+
+class CDrawContext;
+
+// Straight ARGB pixels, row-major, width * height of them.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The back end's drawable image over one copy's pixels.
+struct BitmapImage;
+
+// The bitmap's pixels premultiplied, with or without its transparent
+// colour, and the image made from them; stale once the bitmap's version
+// has moved on.
+struct BitmapCopy {
+    std::vector<uint32_t> pixels;
+    BitmapImage* image = nullptr;
+    uint32_t version = 0;
+};
+
+struct BitmapSurfaces {
+    BitmapCopy plain;
+    BitmapCopy keyed;  // without the transparent colour
+};
+
+// False (and nothing decoded) for a file or bytes that hold no picture.
+bool decodeImageFile(const std::string& path, DecodedImage& image);
+// `size` is at least 1 and fits an int.
+bool decodeImage(const uint8_t* bytes, size_t size, DecodedImage& image);
+
+// An image drawing `pixels` (premultiplied ARGB words), which outlive it.
+BitmapImage* makeBitmapImage(uint32_t* pixels, int width, int height);
+void releaseBitmapImage(BitmapImage* image);
+// Draws the image, placed so that its point `offset` lands on the rectangle's
+// top left corner, inside `rect` only, at an opacity of alpha / 255.
+void drawBitmapImage(BitmapImage* image, int width, int height, CDrawContext& context, const CRect& rect,
+                     const CPoint& offset, uint8_t alpha);

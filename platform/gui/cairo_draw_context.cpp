@@ -1,23 +1,10 @@
 // Drawing context on a cairo image surface.
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/gui/cairo_surface.h"
-#include "platform/gui/cbitmap.h"
 #include "platform/gui/cdrawcontext.h"
 #include "platform/gui/platform_font.h"
-
-namespace {
-
-uint32_t unpremultiply(uint32_t p) {
-    uint32_t a = p >> 24;
-    if (a == 0) return 0;
-    if (a == 255) return p;
-    auto channel = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (channel((p >> 16) & 255) << 16) | (channel((p >> 8) & 255) << 8) | channel(p & 255);
-}
-
-} // namespace
 
 CDrawContext::CDrawContext(CCoord w, CCoord h)
     : width(w > 0 ? w : 0), height(h > 0 ? h : 0), surface(new DrawSurface),
@@ -46,20 +33,6 @@ void CDrawContext::applyClip() {
     cairo_clip(cr);
 }
 
-void CDrawContext::setClipRect(const CRect& clip) {
-    clipRect = clip;
-    clipRect.bound(CRect(0, 0, width, height));
-    applyClip();
-}
-
-void CDrawContext::resetClipRect() { setClipRect(CRect(0, 0, width, height)); }
-
-void CDrawContext::setFont(CFontRef newFont, CCoord size, int style) {
-    font = newFont ? newFont : kSystemFont;
-    fontSize = size > 0 ? size : font->getSize();
-    fontStyle = style >= 0 ? style : font->getStyle();
-}
-
 void CDrawContext::setSourceColor(const CColor& c) {
     cairo_set_source_rgba(surface->cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
@@ -77,11 +50,6 @@ void CDrawContext::strokeCurrentPath() {
     }
     setSourceColor(frameColor);
     cairo_stroke(cr);
-}
-
-void CDrawContext::lineTo(const CPoint& point) {
-    drawLine(penPosition, point);
-    penPosition = point;
 }
 
 void CDrawContext::drawLine(const CPoint& from, const CPoint& to) {
@@ -235,28 +203,10 @@ void CDrawContext::drawString(const char* string, const CRect& rect, bool opaque
     cairo_restore(cr);
 }
 
-uint32_t CDrawContext::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    cairo_surface_flush(surface->surface);
-    const uint8_t* data = cairo_image_surface_get_data(surface->surface);
-    const int stride = cairo_image_surface_get_stride(surface->surface);
-    uint32_t p;
-    std::memcpy(&p, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-    return unpremultiply(p);
-}
-
 bool CDrawContext::writePng(const std::string& path) const {
     if (width == 0 || height == 0) return false;
     cairo_surface_flush(surface->surface);
     return cairo_surface_write_to_png(surface->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-}
-
-CBitmap* CDrawContext::copyToBitmap() const {
-    auto* bitmap = new CBitmap(width, height);
-    uint32_t* out = bitmap->pixels();
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) out[size_t(y) * size_t(width) + size_t(x)] = getPixel(x, y);
-    return bitmap;
 }
 
 const uint8_t* CDrawContext::rawPixels(int& stride) const {

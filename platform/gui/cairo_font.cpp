@@ -2,40 +2,20 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/gui/cfont.h"
 #include "platform/gui/platform_font.h"
 #include "platform/gui/cairo_surface.h"
 
-namespace {
-
-// One face per family and style for the whole process, never released:
-// cairo and fontconfig keep what a face resolves to in caches of their own,
-// and faces made again and again would only refill them.
-std::mutex cacheLock;
-std::map<std::pair<std::string, int>, PlatformFont*>* cache = nullptr;
-
-} // namespace
-
-PlatformFont* createPlatformFont(const char* family, int style) {
-    std::lock_guard<std::mutex> guard(cacheLock);
-    if (!cache) cache = new std::map<std::pair<std::string, int>, PlatformFont*>;
-    PlatformFont*& font = (*cache)[{family ? family : "", style}];
-    if (font) return font;
-    font = new PlatformFont;
-    font->face = cairo_toy_font_face_create(family ? family : "",
+PlatformFont* makePlatformFont(const char* family, int style) {
+    auto* font = new PlatformFont;
+    font->face = cairo_toy_font_face_create(family,
                                             (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                             (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     font->underline = (style & kUnderlineFace) != 0;
     font->strikethrough = (style & kStrikethroughFace) != 0;
     return font;
-}
-
-void releasePlatformFont(PlatformFont*) {
-    // Faces stay in the cache; a font object only lets go of its pointer.
 }
 
 std::string matchedFontFamily(const char* name) {

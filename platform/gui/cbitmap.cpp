@@ -1,16 +1,64 @@
+// A bitmap's pixels, keying and cached drawing copies; the back end decodes
+// files and draws the copies.
 #include "platform/gui/cbitmap.h"
 
 #include "platform/gui/bitmap_surfaces.h"
-#include "platform/os/files.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
+namespace {
+
+uint32_t premultiply(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    auto channel = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (channel((p >> 16) & 255) << 16) | (channel((p >> 8) & 255) << 8) | channel(p & 255);
+}
+
+void releaseCopy(BitmapCopy& copy) {
+    releaseBitmapImage(copy.image);
+    copy.image = nullptr;
+}
+
+void releaseSurfaces(BitmapSurfaces* surfaces) {
+    if (!surfaces) return;
+    releaseCopy(surfaces->plain);
+    releaseCopy(surfaces->keyed);
+    delete surfaces;
+}
+
+// The image of the bitmap's current pixels, keyed or not, made again when they have changed.
+BitmapImage* imageFor(const CBitmap& bitmap, bool keyed) {
+    BitmapSurfaces* s = bitmap.surfaces();
+    if (!s) {
+        s = new BitmapSurfaces;
+        bitmap.setSurfaces(s);
+    }
+    BitmapCopy& copy = keyed ? s->keyed : s->plain;
+    if (copy.image && copy.version != bitmap.getVersion()) releaseCopy(copy);
+    if (!copy.image) {
+        const int w = bitmap.getWidth(), h = bitmap.getHeight();
+        const uint32_t key = toArgb(bitmap.getTransparentColor());
+        const uint32_t* in = bitmap.pixels();
+        copy.pixels.resize(size_t(w) * size_t(h));
+        for (size_t i = 0; i < copy.pixels.size(); i++)
+            copy.pixels[i] = (keyed && in[i] == key) ? 0u : premultiply(in[i]);
+        copy.image = makeBitmapImage(copy.pixels.data(), w, h);
+        copy.version = bitmap.getVersion();
+    }
+    return copy.image;
+}
+
+void paint(const CBitmap& bitmap, CDrawContext* context, const CRect& rect, const CPoint& offset, bool keyed,
+           uint8_t alpha) {
+    if (!context || !bitmap.isLoaded() || rect.isEmpty()) return;
+    drawBitmapImage(imageFor(bitmap, keyed), bitmap.getWidth(), bitmap.getHeight(), *context, rect, offset, alpha);
+}
+
+} // namespace
 
 CBitmap::CBitmap(CCoord w, CCoord h) { resize(w, h); }
 
-CBitmap::~CBitmap() { releaseBitmapSurfaces(cache); }
+CBitmap::~CBitmap() { releaseSurfaces(cache); }
 
 void CBitmap::resize(CCoord w, CCoord h) {
     if (w <= 0 || h <= 0) w = h = 0;
@@ -20,29 +68,23 @@ void CBitmap::resize(CCoord w, CCoord h) {
     version++;
 }
 
+bool CBitmap::adopt(DecodedImage& image) {
+    resize(image.width, image.height);
+    data.swap(image.pixels);
+    return true;
+}
+
 bool CBitmap::loadFromFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!os::readFile(path, bytes)) {
-        resize(0, 0);
-        return false;
-    }
-    return loadFromMemory(bytes.data(), bytes.size());
+    resize(0, 0);
+    DecodedImage image;
+    return decodeImageFile(path, image) && adopt(image);
 }
 
 bool CBitmap::loadFromMemory(const uint8_t* bytes, size_t size) {
     resize(0, 0);
     if (!bytes || size == 0 || size > size_t(INT32_MAX)) return false;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
-    if (!rgba) return false;
-    resize(w, h);
-    const size_t count = size_t(w) * size_t(h);
-    for (size_t i = 0; i < count; i++) {
-        const stbi_uc* p = rgba + i * 4;
-        data[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    stbi_image_free(rgba);
-    return true;
+    DecodedImage image;
+    return decodeImage(bytes, size, image) && adopt(image);
 }
 
 uint32_t* CBitmap::pixels() {
@@ -65,4 +107,16 @@ void CBitmap::setTransparentColor(const CColor& color) {
     transparentColor = color;
     transparentColorSet = true;
     version++;
+}
+
+void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) {
+    paint(*this, context, rect, offset, false, 255);
+}
+
+void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset) {
+    paint(*this, context, rect, offset, transparentColorSet, 255);
+}
+
+void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, uint8_t alpha) {
+    paint(*this, context, rect, offset, transparentColorSet, alpha);
 }

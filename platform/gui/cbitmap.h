@@ -9,6 +9,7 @@
 
 class CDrawContext;
 struct BitmapSurfaces;
+struct DecodedImage;
 
 class CBitmap : public CReferenceCounter {
 public:
@@ -59,6 +60,8 @@ public:
 
 private:
     void resize(CCoord w, CCoord h);
+    // Takes the decoded pixels as the bitmap's own; always true.
+    bool adopt(DecodedImage& image);
 
     CCoord width = 0;
     CCoord height = 0;

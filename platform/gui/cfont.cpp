@@ -1,6 +1,33 @@
 #include "platform/gui/cfont.h"
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 #include "platform/gui/platform_font.h"
+
+namespace {
+
+// One face per family and style for the whole process, never released:
+// font objects keep pointers to them until the process ends, and the back
+// ends keep what a face resolves to in caches of their own, which faces
+// made again and again would only refill.
+std::mutex cacheLock;
+std::map<std::pair<std::string, int>, PlatformFont*>* cache = nullptr;
+
+} // namespace
+
+PlatformFont* createPlatformFont(const char* family, int style) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    if (!cache) cache = new std::map<std::pair<std::string, int>, PlatformFont*>;
+    PlatformFont*& font = (*cache)[{family ? family : "", style}];
+    if (!font) font = makePlatformFont(family ? family : "", style);
+    return font;
+}
+
+void releasePlatformFont(PlatformFont*) {
+    // Faces stay in the cache; a font object only lets go of its pointer.
+}
 
 CFontDesc::CFontDesc(const char* n, int s, int st) : name(n ? n : ""), size(s), style(st) {}
 

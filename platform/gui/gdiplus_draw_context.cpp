@@ -5,20 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gui/cbitmap.h"
 #include "platform/gui/cdrawcontext.h"
 #include "platform/gui/gdiplus_surface.h"
 #include "platform/gui/platform_font.h"
 
 namespace {
-
-uint32_t unpremultiply(uint32_t p) {
-    uint32_t a = p >> 24;
-    if (a == 0) return 0;
-    if (a == 255) return p;
-    auto channel = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (channel((p >> 16) & 255) << 16) | (channel((p >> 8) & 255) << 8) | channel(p & 255);
-}
 
 Gdiplus::Color gdiColor(const CColor& c) { return Gdiplus::Color(c.alpha, c.red, c.green, c.blue); }
 
@@ -95,20 +86,6 @@ void CDrawContext::applyClip() {
     surface->graphics->SetClip(gdiRect(clipRect.left, clipRect.top, clipRect.width(), clipRect.height()));
 }
 
-void CDrawContext::setClipRect(const CRect& clip) {
-    clipRect = clip;
-    clipRect.bound(CRect(0, 0, width, height));
-    applyClip();
-}
-
-void CDrawContext::resetClipRect() { setClipRect(CRect(0, 0, width, height)); }
-
-void CDrawContext::setFont(CFontRef newFont, CCoord size, int style) {
-    font = newFont ? newFont : kSystemFont;
-    fontSize = size > 0 ? size : font->getSize();
-    fontStyle = style >= 0 ? style : font->getStyle();
-}
-
 void CDrawContext::setSourceColor(const CColor&) {
     // GDI+ takes its colour with each brush and pen.
 }
@@ -142,11 +119,6 @@ Gdiplus::RectF insideOutline(const CRect& rect, CCoord width) {
 }
 
 } // namespace
-
-void CDrawContext::lineTo(const CPoint& point) {
-    drawLine(penPosition, point);
-    penPosition = point;
-}
 
 void CDrawContext::drawLine(const CPoint& from, const CPoint& to) {
     Gdiplus::Graphics& g = *surface->graphics;
@@ -303,28 +275,12 @@ void CDrawContext::drawString(const char* string, const CRect& rect, bool opaque
     g.SetClip(&outer);
 }
 
-uint32_t CDrawContext::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    surface->graphics->Flush(Gdiplus::FlushIntentionSync);
-    uint32_t p;
-    std::memcpy(&p, surface->bits + size_t(y) * size_t(surface->stride) + size_t(x) * 4, 4);
-    return unpremultiply(p);
-}
-
 bool CDrawContext::writePng(const std::string& path) const {
     if (width == 0 || height == 0) return false;
     surface->graphics->Flush(Gdiplus::FlushIntentionSync);
     CLSID png;
     if (!pngEncoder(png)) return false;
     return surface->bitmap->Save(wide(path).c_str(), &png, nullptr) == Gdiplus::Ok;
-}
-
-CBitmap* CDrawContext::copyToBitmap() const {
-    auto* bitmap = new CBitmap(width, height);
-    uint32_t* out = bitmap->pixels();
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) out[size_t(y) * size_t(width) + size_t(x)] = getPixel(x, y);
-    return bitmap;
 }
 
 const uint8_t* CDrawContext::rawPixels(int& stride) const {

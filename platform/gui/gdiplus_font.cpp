@@ -1,6 +1,4 @@
 // Font faces for GDI+: a family name and a style, shared by the process.
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/gui/cfont.h"
@@ -8,12 +6,6 @@
 #include "platform/gui/platform_font.h"
 
 namespace {
-
-// One record per family and style, never released: font objects keep
-// pointers to them until the process ends. They hold no GDI+ object, so they
-// do not keep GDI+ running.
-std::mutex cacheLock;
-std::map<std::pair<std::string, int>, PlatformFont*>* cache = nullptr;
 
 std::wstring wide(const char* text) {
     const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
@@ -25,21 +17,15 @@ std::wstring wide(const char* text) {
 
 } // namespace
 
-PlatformFont* createPlatformFont(const char* family, int style) {
-    std::lock_guard<std::mutex> guard(cacheLock);
-    if (!cache) cache = new std::map<std::pair<std::string, int>, PlatformFont*>;
-    PlatformFont*& font = (*cache)[{family ? family : "", style}];
-    if (font) return font;
-    font = new PlatformFont;
-    font->family = wide(family ? family : "");
+// A record of names and bits only: the faces hold no GDI+ object, so they
+// do not keep GDI+ running.
+PlatformFont* makePlatformFont(const char* family, int style) {
+    auto* font = new PlatformFont;
+    font->family = wide(family);
     font->style = ((style & kBoldFace) ? Gdiplus::FontStyleBold : 0) | ((style & kItalicFace) ? Gdiplus::FontStyleItalic : 0);
     font->underline = (style & kUnderlineFace) != 0;
     font->strikethrough = (style & kStrikethroughFace) != 0;
     return font;
-}
-
-void releasePlatformFont(PlatformFont*) {
-    // Records stay in the cache; a font object only lets go of its pointer.
 }
 
 std::string matchedFontFamily(const char* name) {

@@ -5,3 +5,7 @@ struct PlatformFont;
 
 PlatformFont* createPlatformFont(const char* family, int style);
 void releasePlatformFont(PlatformFont* font);
+
+// The back end's new face for a family (never null) and style, made once
+// for each pair by createPlatformFont.
+PlatformFont* makePlatformFont(const char* family, int style);

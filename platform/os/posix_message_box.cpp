@@ -1,37 +1,12 @@
-#include "platform/os/message_box.h"
-
+// Message boxes on Linux: "caption: text" on standard error.
 #include <cstdio>
-#include <mutex>
+
+#include "platform/os/native_message_box.h"
 
 namespace os {
-namespace {
 
-std::mutex sinkMutex;
-MessageSink& currentSink() {
-    static MessageSink sink;
-    return sink;
-}
-
-} // namespace
-
-void showMessageBox(const char* caption, const char* text, MessageIcon icon) {
-    MessageSink sink;
-    {
-        std::lock_guard<std::mutex> guard(sinkMutex);
-        sink = currentSink();
-    }
-    if (sink) {
-        sink(caption ? caption : "", text ? text : "", icon);
-        return;
-    }
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-}
-
-MessageSink setMessageSink(MessageSink sink) {
-    std::lock_guard<std::mutex> guard(sinkMutex);
-    MessageSink previous = std::move(currentSink());
-    currentSink() = std::move(sink);
-    return previous;
+void showNativeMessageBox(const char* caption, const char* text, MessageIcon) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
 } // namespace os

@@ -1,6 +1,5 @@
 // The instrument's editor in a real window, through the built bundle and
 // the host library, as a Linux host runs it.
-#include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 #include "tools/host/plugin_host.h"
 
@@ -18,19 +17,14 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/editor_test_skin.h"
+#include "tests/support/host_midi.h"
+#include "tests/support/poll_until.h"
 #include "window_host.h"
 
 namespace {
 
-constexpr int kEditorWidth = 300;
-constexpr int kEditorHeight = 200;
-constexpr Pixel kBackground{40, 40, 48};
-constexpr int kIdleRounds = 2000;  // 5 ms apart: ten seconds at most
-constexpr int32_t kDragParameter = 7;
-constexpr int32_t kLearnParameter = 12;
-// Knob centres in the editor.
-constexpr int kDragKnobX = 60, kDragKnobY = 80;
-constexpr int kLearnKnobX = 200, kLearnKnobY = 80;
+constexpr Pixel kBackground{kEditorBackground.red, kEditorBackground.green, kEditorBackground.blue};
 constexpr int32_t kLowCutParameter = 4;  // "HP"
 constexpr int kLowCutKnobX = 130, kLowCutKnobY = 140;
 
@@ -47,24 +41,11 @@ std::string bundleFolder() {
     return bundle ? bundle : AURIVELLE_BUNDLE_DEFAULT;
 }
 
-bool writePlainImage(const std::string& path, int width, int height, Pixel colour) {
-    CDrawContext image(width, height);
-    image.setFillColor(CColor{colour.red, colour.green, colour.blue, 255});
-    image.fillRect(CRect(0, 0, width, height));
-    return image.writePng(path);
-}
-
 // The rows of an open menu list, plain or highlighted: lighter than any skin here.
 bool isListRow(Pixel p) { return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221}; }
 
 // Polls `done` for ten seconds at most.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < kIdleRounds; i++) {
-        if (done()) return true;
-        usleep(5000);
-    }
-    return false;
-}
+bool waitFor(const std::function<bool()>& done) { return pollUntil(done); }
 
 // The host's user-interface thread idling the editor on its own: a menu's
 // list runs inside one idle call until it is answered, while the test looks and clicks.
@@ -106,8 +87,7 @@ protected:
                                module + "'")
                                   .c_str()),
                   0);
-        ASSERT_TRUE(writePlainImage(module + "skin/back.png", kEditorWidth, kEditorHeight, kBackground));
-        ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", kSkin, std::strlen(kSkin)));
+        ASSERT_TRUE(writeTestSkin(module + "skin/", kSkin));
 
         // The kit keeps fonts for the life of the process; a module unloaded
         // under the leak checker would orphan them, so one reference stays.
@@ -139,20 +119,10 @@ protected:
         opened = false;
     }
     bool idleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < kIdleRounds; i++) {
+        return pollUntil(done, [&] {
             plugin->dispatch(vst::effEditIdle);
-            if (done()) return true;
-            usleep(5000);
-        }
-        return false;
-    }
-    void sendController(uint8_t controller, uint8_t value) {
-        host::EventList list;
-        list.addMidi(0, 0xB0, controller, value);
-        plugin->processEvents(list.events());
-        float left[64], right[64];
-        float* outputs[2] = {left, right};
-        plugin->processReplacing(outputs, 64);
+            return true;
+        });
     }
 
     std::string root;
@@ -263,9 +233,9 @@ TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     ASSERT_TRUE(shown) << "no learn menu under the pointer";
     ASSERT_TRUE(closed);
 
-    sendController(33, 127);
+    sendController(*plugin, 33, 127);
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 1.0f);
-    sendController(33, 0);
+    sendController(*plugin, 33, 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 0.0f);
 }
 
@@ -274,10 +244,11 @@ TEST_F(EditorWindow, ChoosingDarkInTheSkinMenuDrawsTheDarkSkinInTheSameWindowWit
     const std::string withMenu = "<GUI>\n<background filename=\"back.png\"/>\n"
                                  "<skinselector x=\"10\" y=\"10\" w=\"100\" h=\"16\"/>\n</GUI>\n";
     ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", withMenu.data(), withMenu.size()));
-    constexpr Pixel kDark{12, 12, 16};
+    constexpr CColor kDarkColour{12, 12, 16, 255};
+    constexpr Pixel kDark{kDarkColour.red, kDarkColour.green, kDarkColour.blue};
     constexpr int kDarkWidth = 260, kDarkHeight = 180;
     ASSERT_TRUE(os::makeFolders(module + "dark"));
-    ASSERT_TRUE(writePlainImage(module + "dark/back.png", kDarkWidth, kDarkHeight, kDark));
+    ASSERT_TRUE(writePlainImage(module + "dark/back.png", kDarkWidth, kDarkHeight, kDarkColour));
     const std::string dark = "<GUI>\n<background filename=\"back.png\"/>\n</GUI>\n";
     ASSERT_TRUE(os::writeFileAtomically(module + "dark/skin.xml", dark.data(), dark.size()));
 

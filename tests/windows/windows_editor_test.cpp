@@ -20,18 +20,13 @@
 #include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 #include "tools/host/plugin_host.h"
+#include "tests/support/editor_test_skin.h"
+#include "tests/support/host_midi.h"
+#include "tests/support/poll_until.h"
 
 namespace {
 
-constexpr int kEditorWidth = 300;
-constexpr int kEditorHeight = 200;
-constexpr int kIdleRounds = 2000;  // 5 ms apart: ten seconds at most
-constexpr int32_t kDragParameter = 7;
-constexpr int32_t kLearnParameter = 12;
-// Knob centres in the editor.
-constexpr int kDragKnobX = 60, kDragKnobY = 80;
-constexpr int kLearnKnobX = 200, kLearnKnobY = 80;
-constexpr COLORREF kBackground = RGB(40, 40, 48);
+constexpr COLORREF kBackground = RGB(kEditorBackground.red, kEditorBackground.green, kEditorBackground.blue);
 // Pixel comparison with the Linux picture: channels within kSameColour count
 // as the same colour; at most kDifferentShare of the pixels may differ.
 constexpr int kSameColour = 24;
@@ -216,13 +211,7 @@ protected:
         ASSERT_TRUE(os::makeFolders(module + "skin"));
         ASSERT_TRUE(CopyFileA((bundleFolder() + "\\Aurivelle.dll").c_str(), (module + "Aurivelle.dll").c_str(), FALSE));
         ASSERT_TRUE(CopyFileA((bundleFolder() + "\\default.fxb").c_str(), (module + "default.fxb").c_str(), FALSE));
-        CDrawContext back(kEditorWidth, kEditorHeight);
-        back.setFillColor(CColor{40, 40, 48, 255});
-        back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
-        ASSERT_TRUE(back.writePng(module + "skin\\back.png"));
-        if (withSkin) {
-            ASSERT_TRUE(os::writeFileAtomically(module + "skin\\skin.xml", kSkin, std::strlen(kSkin)));
-        }
+        ASSERT_TRUE(writeTestSkin(module + "skin\\", withSkin ? kSkin : nullptr));
         openModule(module + "Aurivelle.dll");
     }
     void TearDown() override {
@@ -258,21 +247,14 @@ protected:
         return host->child();
     }
     bool idleUntil(const std::function<bool()>& done, int rounds = kIdleRounds) {
-        for (int i = 0; i < rounds; i++) {
-            pumpMessages();
-            plugin->dispatch(vst::effEditIdle);
-            if (done()) return true;
-            Sleep(5);
-        }
-        return false;
-    }
-    void sendController(uint8_t controller, uint8_t value) {
-        host::EventList list;
-        list.addMidi(0, 0xB0, controller, value);
-        plugin->processEvents(list.events());
-        float left[64], right[64];
-        float* outputs[2] = {left, right};
-        plugin->processReplacing(outputs, 64);
+        return pollUntil(
+            done,
+            [&] {
+                pumpMessages();
+                plugin->dispatch(vst::effEditIdle);
+                return true;
+            },
+            rounds);
     }
 
     std::string root;
@@ -360,15 +342,9 @@ TEST_F(WindowsEditor, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     std::atomic<bool> shown{false}, closed{false}, done{false};
     std::thread user([&] {
         click(child, kLearnKnobX, kLearnKnobY, true);
-        for (int i = 0; i < kIdleRounds && !shown; i++) {
-            shown = listShown();
-            if (!shown) Sleep(5);
-        }
+        shown = pollUntil(listShown);
         if (shown) click(child, kLearnKnobX + 20, kLearnKnobY + 11, false);  // "MidiLearn"
-        for (int i = 0; shown && i < kIdleRounds && !closed; i++) {
-            closed = !listShown();
-            if (!closed) Sleep(5);
-        }
+        closed = shown && pollUntil([&] { return !listShown(); });
         done = true;
     });
     idleUntil([&] { return done.load(); });
@@ -376,9 +352,9 @@ TEST_F(WindowsEditor, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     ASSERT_TRUE(shown) << "no learn menu under the pointer";
     ASSERT_TRUE(closed);
 
-    sendController(33, 127);
+    sendController(*plugin, 33, 127);
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 1.0f);
-    sendController(33, 0);
+    sendController(*plugin, 33, 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 0.0f);
 }
 

@@ -1,8 +1,9 @@
 // The LV2 editor opens in the host's X11 window and writes the user's
 // changes through the host's write function.
-#include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 #include "tests/lv2/lv2_test_host.h"
+#include "tests/support/editor_test_skin.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/x11_host_window.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -14,12 +15,7 @@
 
 namespace {
 
-constexpr int kEditorWidth = 300;
-constexpr int kEditorHeight = 200;
-constexpr Pixel kBackground{40, 40, 48};
-constexpr int kIdleRounds = 2000;  // 5 ms apart: ten seconds at most
-constexpr int kDragParameter = 7;
-constexpr int kKnobX = 60, kKnobY = 80;
+constexpr Pixel kBackground{kEditorBackground.red, kEditorBackground.green, kEditorBackground.blue};
 
 const char* kSkin =
     "<GUI>\n"
@@ -40,11 +36,7 @@ protected:
         bundle = user.root + "/Aurivelle.lv2";
         ASSERT_EQ(std::system(("cp -r '" + lv2BundleFolder() + "' '" + bundle + "' && rm -rf '" + bundle + "/skin'").c_str()), 0);
         ASSERT_TRUE(os::makeFolders(bundle + "/skin"));
-        CDrawContext back(kEditorWidth, kEditorHeight);
-        back.setFillColor(CColor{kBackground.red, kBackground.green, kBackground.blue, 255});
-        back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
-        ASSERT_TRUE(back.writePng(bundle + "/skin/back.png"));
-        ASSERT_TRUE(os::writeFileAtomically(bundle + "/skin/skin.xml", kSkin, std::strlen(kSkin)));
+        ASSERT_TRUE(writeTestSkin(bundle + "/skin/", kSkin));
 
         world = std::make_unique<Lv2World>(bundle);
         ASSERT_NE(world->plugin, nullptr);
@@ -99,12 +91,7 @@ protected:
     }
     bool idleUntil(const std::function<bool()>& done) {
         auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
-        for (int i = 0; i < kIdleRounds; i++) {
-            if (idle->idle(ui) != 0) return false;
-            if (done()) return true;
-            usleep(5000);
-        }
-        return false;
+        return pollUntil(done, [&] { return idle->idle(ui) == 0; });
     }
     Window editorWindow() const { return Window(reinterpret_cast<uintptr_t>(widget)); }
 
@@ -143,9 +130,9 @@ TEST_F(Lv2Editor, APointerDragOnAKnobReachesTheHostsWriteFunction) {
     ui = open();
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
-    windows->moveTo(editorWindow(), kKnobX, kKnobY);
+    windows->moveTo(editorWindow(), kDragKnobX, kDragKnobY);
     windows->button(1, true);
-    for (int dy = 10; dy <= 60; dy += 10) windows->moveTo(editorWindow(), kKnobX, kKnobY - dy);
+    for (int dy = 10; dy <= 60; dy += 10) windows->moveTo(editorWindow(), kDragKnobX, kDragKnobY - dy);
     windows->button(1, false);
     ASSERT_TRUE(idleUntil([&] { return !writes.empty() && writes.back().value > 0.75f; }));
     for (const Write& w : writes) {
