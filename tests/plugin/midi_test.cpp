@@ -1,5 +1,6 @@
 #include "tests/plugin/bundle_fixture.h"
 #include "tests/plugin/signal.h"
+#include "tests/support/host_midi.h"
 
 #include <algorithm>
 #include <array>
@@ -142,14 +143,6 @@ protected:
         in.read(reinterpret_cast<char*>(entries.data()), 64 * 4);
         entries.resize(size_t(in.gcount() / 4));
         return entries;
-    }
-    static void sendController(host::PluginHost& p, int controller, int value) {
-        host::EventList list;
-        list.addMidi(0, 0xB0, uint8_t(controller), uint8_t(value));
-        p.processEvents(list.events());
-        std::vector<float> l(64), r(64);
-        float* outs[2] = {l.data(), r.data()};
-        p.processReplacing(outs, 64);
     }
 };
 
