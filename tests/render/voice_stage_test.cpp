@@ -1,0 +1,135 @@
+// The voices run ahead in stretches between events must give the output of
+// the sample-by-sample stage bit for bit, on either instruction set.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "render/voice_stage.h"
+#include "render_fixture.h"
+
+namespace {
+
+// A host that tells the render where its next note is due.
+struct LookaheadHost : FakeHost {
+    int32_t nextEventPosition(int32_t position) const override {
+        for (int32_t n = nextPending; n < pendingCount; ++n)
+            if (pending[n].position >= position) return pending[n].position;
+        return INT32_MAX;
+    }
+};
+
+struct PathRig {
+    std::unique_ptr<SynthEngine> synth = std::make_unique<SynthEngine>();
+    LookaheadHost host;
+    std::vector<float> left, right;
+
+    explicit PathRig(double rate) {
+        synth->build(rate, rate);
+        host.synth = synth.get();
+        host.rate = static_cast<float>(rate);
+        setDefaultValues(host);
+        applyTestProgram(*synth);
+    }
+    void block(int32_t frames) {
+        const size_t start = left.size();
+        left.resize(start + frames);
+        right.resize(start + frames);
+        float* out[2] = {left.data() + start, right.data() + start};
+        synth->renderBlock(host, out, frames);
+    }
+};
+
+struct Load {
+    int32_t mode;
+    bool effects;
+    bool paraphonic;
+    double rate;
+};
+
+void configure(PathRig& rig, const Load& load) {
+    SynthEngine& s = *rig.synth;
+    EngineState& e = s.engine;
+    for (int32_t i = 0; i < kSectionCount; ++i) {
+        e.sectionSwitch[i] = 1.0f;
+        e.sectionLevel[i] = 0.25f + 0.05f * static_cast<float>(i);
+    }
+    e.waveformMode = load.mode;
+    e.violinPhaseOffset = 0.19f;
+    rig.host.values[kParamConfigs] = load.paraphonic ? 1.0f : 0.0f;
+    rig.host.values[kParamHP] = 0.005f;  // the body filter runs too
+    if (load.effects) {
+        s.effects.chorus.setOn(1.0f);
+        s.effects.phaserOn = 1.0f;
+        rig.host.values[kParamStages] = 0.8f;
+        applyPhaserStages(s.effects, 0.8f, load.rate);
+        applyReverbSwitch(s.effects, 1.0f, load.rate);
+        applySpring(s.effects, 0.5f, 0.6f, 0.7f, 0.4f);
+    }
+    for (auto& env : e.voiceEnv) {
+        env.attackTime = 0.004f;
+        env.decayTime = 0.05f;
+        env.sustainLevel = 0.6f;
+        env.recompute();
+    }
+}
+
+// Every slot filled from silence at odd positions, releases that end in
+// the middle of stretches, re-struck keys and a retrigger during a release.
+std::vector<float> play(const Load& load, VoiceStagePath path) {
+    setVoiceStagePath(path);
+    PathRig rig(load.rate);
+    configure(rig, load);
+    const int32_t voices = rig.synth->engine.voiceCount;
+    for (int32_t k = 0; k < voices; ++k) rig.host.note(1 + 7 * k % 300, 30 + k, 40 + 2 * k, true);
+    rig.block(512);
+    for (int32_t k = 0; k < voices; k += 3) rig.host.note(3 + 11 * k % 400, 30 + k, 0, false);
+    rig.block(500);
+    rig.block(12000);
+    rig.host.note(17, 33, 120, true);
+    rig.host.note(18, 60, 90, true);
+    for (int32_t k = 1; k < voices; k += 3) rig.host.note(40 + k, 30 + k, 0, false);
+    rig.block(333);
+    for (int32_t b = 0; b < 20; ++b) rig.block(509);
+    setVoiceStagePath(VoiceStagePath::stretch);
+    std::vector<float> out = rig.left;
+    out.insert(out.end(), rig.right.begin(), rig.right.end());
+    return out;
+}
+
+size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return i;
+    return a.size();
+}
+
+double rms(const std::vector<float>& x) {
+    double sum = 0.0;
+    for (float v : x) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+class VoiceStage : public ::testing::TestWithParam<Load> {};
+
+TEST_P(VoiceStage, StretchesGiveTheSampleBySampleOutputBitForBit) {
+    const Load load = GetParam();
+    const std::vector<float> reference = play(load, VoiceStagePath::sampleBySample);
+    ASSERT_GT(rms(reference), 1e-3) << "the render must sound";
+    for (bool baseline : {false, true}) {
+        forceBaselineLanes(baseline);
+        const std::vector<float> stretched = play(load, VoiceStagePath::stretch);
+        forceBaselineLanes(false);
+        ASSERT_EQ(stretched.size(), reference.size());
+        const size_t at = firstDifference(stretched, reference);
+        EXPECT_EQ(at, reference.size()) << (baseline ? "baseline" : "dispatched") << " lanes differ at " << at
+                                        << ": " << stretched[at] << " against " << reference[at];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullLoad, VoiceStage,
+                         ::testing::Values(Load{0, true, false, 44100.0}, Load{1, true, false, 44100.0},
+                                           Load{2, true, false, 44100.0}, Load{0, false, false, 44100.0},
+                                           Load{1, false, false, 44100.0}, Load{2, false, false, 44100.0},
+                                           Load{0, true, false, 96000.0}, Load{1, true, false, 96000.0},
+                                           Load{2, false, false, 96000.0}, Load{1, false, true, 96000.0},
+                                           Load{0, true, true, 44100.0}, Load{2, false, true, 44100.0}));
+
+}  // namespace
