@@ -3,6 +3,7 @@
 
 #include "engine/master_phase.h"
 #include "engine/parameter_index.h"
+#include "render/denormal_mode.h"
 #include "render/render_stages.h"
 #include "render/voice_stage.h"
 
@@ -200,14 +201,67 @@ void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic
     afterVoices(s, readChainValues(s, host), dither);
 }
 
-// Sample k of a stretch whose voices ran ahead.
-void renderFromStretch(SynthEngine& s, const VoiceStretch& voices, int32_t k, int32_t draw, ChainValues values) {
+// A stretch's frames, taken through the chain stage after stage: each
+// stage's loop carries only its own state from sample to sample, so the
+// samples overlap in the processor where the whole chain per sample could
+// not. Every stage does per sample exactly what it does in afterVoices.
+struct StretchFrames {
+    int32_t length = 0;
+    float left[kStretchLength];
+    float right[kStretchLength];
+    float dither[kStretchLength];
+    uint8_t active[kStretchLength];
+};
+
+template <typename Stage>
+void eachFrame(StretchFrames& f, Stage stage) {
+    for (int32_t k = 0; k < f.length; ++k) {
+        float frame[2] = {f.left[k], f.right[k]};
+        stage(frame, k);
+        f.left[k] = frame[0];
+        f.right[k] = frame[1];
+    }
+}
+
+void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, ChainValues values) {
     EngineState& e = s.engine;
-    const float dither = beginAwake(s, draw);
-    for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[k][c];
-    if (voices.active[k]) s.render.voicesActive = 1;
-    e.mixFrame[0] = voices.mix[k];
-    afterVoices(s, values, dither);
+    RenderState& r = s.render;
+    Effects& fx = s.effects;
+    eachFrame(f, [&](float frame[2], int32_t k) {
+        if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
+        frame[0] = voices.mix[k];
+        frame[1] = 0.0f;
+        const float breath = kBreathLevel * e.breathEnv.tick() + f.dither[k];
+        addBreathNoise(e, frame, breath);
+        addBody(s, frame, breath, values.hp);
+    });
+    eachFrame(f, [&](float frame[2], int32_t) { fx.shelf.tick(frame); });
+    eachFrame(f, [&](float frame[2], int32_t) {
+        lowCut(e, frame);
+        presence(s, frame);
+    });
+    if (!e.bassEnv.idle()) {
+        eachFrame(f, [&](float frame[2], int32_t k) {
+            for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[k][c];
+            r.voicesActive = 0;
+            addBassVoice(s, frame);
+            f.active[k] |= r.voicesActive;
+        });
+        for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[f.length - 1][c];
+    }
+    eachFrame(f, [&](float frame[2], int32_t k) { tone(r, frame, f.dither[k]); });
+    eachFrame(f, [&](float frame[2], int32_t) { processChorus(fx, frame); });
+    if (fx.phaserOn.load(kLoad) > 0.5f)
+        eachFrame(f, [&](float frame[2], int32_t) { processPhaser(fx, frame, values.stages); });
+    eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
+    eachFrame(f, [&](float frame[2], int32_t k) {
+        r.voicesActive = f.active[k];
+        applyGain(s, frame);
+        writeOutput(s, frame);
+    });
+    e.mixFrame[0] = f.left[f.length - 1];
+    e.mixFrame[1] = f.right[f.length - 1];
+    r.brassBus = 0.0f;
 }
 
 struct Woken {
@@ -305,13 +359,17 @@ void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool para
         const int32_t n = stretchLength(s, host, position, frames);
         runVoiceStretch(s, paraphonic, n, voices);
         const ChainValues values{host.parameterValue(kParamHP), host.parameterValue(kParamStages)};
+        StretchFrames chain{};
+        chain.length = n;
         for (int32_t k = 0; k < n; ++k) {
             if (k > 0) {
                 draw = s.engine.random.next();
                 host.processDueEvents(position + k);
             }
-            renderFromStretch(s, voices, k, draw, values);
+            chain.dither[k] = ditherNoise(draw);
+            chain.active[k] = voices.active[k];
         }
+        chainStretch(s, voices, chain, values);
         position += n;
     }
 }
@@ -352,7 +410,11 @@ void SynthEngine::renderBlock(RenderHost& host, float** outputs, int32_t frames)
     }
     render.voicesActive = 1;
 
-    if (voiceStagePath() == VoiceStagePath::stretch) renderStretches(*this, host, frames, paraphonic);
-    else renderSampleBySample(*this, host, frames, paraphonic);
+    if (voiceStagePath() == VoiceStagePath::stretch) {
+        const DenormalsFlushed flushed(denormalsFlushed());
+        renderStretches(*this, host, frames, paraphonic);
+    } else {
+        renderSampleBySample(*this, host, frames, paraphonic);
+    }
     host.eventsDone();
 }

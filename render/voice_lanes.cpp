@@ -36,10 +36,20 @@ using Float4 = float __attribute__((vector_size(16)));
 // The loops below take every array as a restricted parameter of their own:
 // that is what lets the compiler see that the lanes do not overlap.
 
-[[gnu::always_inline]] inline void lanePhases(const double* __restrict master, const int32_t* __restrict semitone,
-                                              const double* __restrict octave, double* __restrict phase,
-                                              int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) phase[i] = master[semitone[i]] * octave[i];
+// One slot's phases over the stretch: contiguous in time, so the lookup by
+// pitch class happens once per slot instead of once per sample.
+[[gnu::always_inline]] inline void slotPhases(const double* __restrict master, double octave,
+                                              double* __restrict phase, int32_t samples) {
+    for (int32_t k = 0; k < samples; ++k) phase[k * kLaneRow] = master[k] * octave;
+}
+
+[[gnu::always_inline]] inline void lanePhases(const EngineState& e, const double* masterByClass,
+                                              const LaneRun* runs, int32_t runCount, int32_t samples,
+                                              double* lanePhase) {
+    for (int32_t r = 0; r < runCount; ++r)
+        for (int32_t i = runs[r].begin; i < runs[r].end; ++i)
+            slotPhases(masterByClass + e.voiceSemitone[i] * kStretchLength, e.voiceOctaveFactor[i],
+                       lanePhase + i, samples);
 }
 
 template <bool kParaphonic>
@@ -130,14 +140,13 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
     // Squared-feedback violins take no offset.
     const double offset = kMode == kModeSquared ? 0.0 : job.violinOffset;
     for (int32_t k = job.from; k < job.to; ++k) {
-        double* phase = job.lanePhase + k * kLaneRow;
+        const double* phase = job.lanePhase + k * kLaneRow;
         const float* level = job.levels + k * job.levelStride;
         float* outA = job.addendA + k * kLaneRow;
         float* outB = job.addendB + k * kLaneRow;
         for (int32_t r = 0; r < job.runCount; ++r) {
             const int32_t begin = job.runs[r].begin;
             const int32_t end = job.runs[r].end;
-            lanePhases(job.phases[k], e.voiceSemitone, e.voiceOctaveFactor, phase, begin, end);
             if constexpr (kA && kMode == kModeSine)
                 filteredLanes<kParaphonic>(phase, e.voiceOpA.output, f.b0, f.b1, f.b2, f.a1, f.a2, f.y1, f.y2,
                                            f.x1, f.x2, level, job.mask, outA, begin, end);
@@ -215,15 +224,23 @@ template <bool kParaphonic>
     }
 }
 
+void phasesBaseline(const EngineState& e, const double* master, const LaneRun* runs, int32_t count, int32_t samples,
+                    double* lanePhase) {
+    lanePhases(e, master, runs, count, samples, lanePhase);
+}
 void signalsBaseline(const LaneJob& job) { signals(job); }
 void sumsBaseline(const float* a, const LaneRun* runs, int32_t count, int32_t samples, float* sum) {
     slotOrderSums(a, runs, count, samples, sum);
 }
 void levelSumsBaseline(const float* levels, int32_t samples, float* sum) { levelSums(levels, samples, sum); }
 
-constexpr VoiceLaneKernels kBaseline = {signalsBaseline, sumsBaseline, levelSumsBaseline};
+constexpr VoiceLaneKernels kBaseline = {phasesBaseline, signalsBaseline, sumsBaseline, levelSumsBaseline};
 
 #if AURIVELLE_AVX2_LANES
+[[gnu::target("avx2")]] void phasesAvx2(const EngineState& e, const double* master, const LaneRun* runs,
+                                        int32_t count, int32_t samples, double* lanePhase) {
+    lanePhases(e, master, runs, count, samples, lanePhase);
+}
 [[gnu::target("avx2")]] void signalsAvx2(const LaneJob& job) { signals(job); }
 [[gnu::target("avx2")]] void sumsAvx2(const float* a, const LaneRun* runs, int32_t count, int32_t samples,
                                       float* sum) {
@@ -232,7 +249,7 @@ constexpr VoiceLaneKernels kBaseline = {signalsBaseline, sumsBaseline, levelSums
 [[gnu::target("avx2")]] void levelSumsAvx2(const float* levels, int32_t samples, float* sum) {
     levelSums(levels, samples, sum);
 }
-constexpr VoiceLaneKernels kAvx2 = {signalsAvx2, sumsAvx2, levelSumsAvx2};
+constexpr VoiceLaneKernels kAvx2 = {phasesAvx2, signalsAvx2, sumsAvx2, levelSumsAvx2};
 
 bool processorHasAvx2() {
     __builtin_cpu_init();

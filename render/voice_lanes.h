@@ -22,7 +22,6 @@ struct LaneRun {
 // One part of a stretch in which the set of sounding slots stays the same.
 struct LaneJob {
     EngineState* engine;
-    const double (*phases)[kPitchClasses];  // the master phases of each sample
     int32_t from, to;                       // samples of the stretch
     const LaneRun* runs;
     int32_t runCount;
@@ -31,13 +30,18 @@ struct LaneJob {
     int32_t levelStride;   // kLaneRow, or 0 when every level holds for the stretch
     float* addendA;        // per sample and slot, 0 where the slot does not sound
     float* addendB;
-    double* lanePhase;     // scratch: each lane's phase per sample
+    const double* lanePhase;  // each lane's phase per sample
     int32_t mode;
     double violinOffset;
     bool signalA, signalB, paraphonic;
 };
 
 struct VoiceLaneKernels {
+    // lanePhase[k][i] = master phase of slot i's pitch class at sample k
+    // (masterByClass[class][k]) times its octave factor, for the runs' slots.
+    void (*lanePhases)(const EngineState& e, const double* masterByClass, const LaneRun* runs, int32_t runCount,
+                       int32_t samples, double* lanePhase);
+    // The signals of the job's samples, from lanePhase.
     void (*signals)(const LaneJob& job);
     // sum[k] = the addends of sample k added in slot order over the runs.
     void (*slotOrderSums)(const float* addends, const LaneRun* runs, int32_t runCount, int32_t samples,

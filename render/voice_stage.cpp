@@ -22,12 +22,14 @@ constexpr float kBrassDirect = 0.15f;
 constexpr int32_t kModeWave = 1;
 
 std::atomic<VoiceStagePath> path{VoiceStagePath::stretch};
+std::atomic<bool> flushDenormals{true};
 
 struct StretchRows {
     alignas(32) float levels[kStretchLength * kLaneRow];
     alignas(32) float addendA[kStretchLength * kLaneRow];
     alignas(32) float addendB[kStretchLength * kLaneRow];
     alignas(32) double lanePhase[kStretchLength * kLaneRow];
+    alignas(32) double masterByClass[kPitchClasses * kStretchLength];
     alignas(16) float viola[kStretchLength];
     alignas(16) float violin[kStretchLength];
     alignas(16) float envelopeSum[kStretchLength];
@@ -117,10 +119,13 @@ struct QuietState {
     }
 };
 
-void advancePhases(EngineState& e, int32_t length, VoiceStretch& out) {
+void advancePhases(EngineState& e, int32_t length, VoiceStretch& out, StretchRows& rows) {
     for (int32_t k = 0; k < length; ++k) {
         advanceMasterPhases(e);
-        for (int32_t c = 0; c < kPitchClasses; ++c) out.phases[k][c] = e.masterPhase[c];
+        for (int32_t c = 0; c < kPitchClasses; ++c) {
+            out.phases[k][c] = e.masterPhase[c];
+            rows.masterByClass[c * kStretchLength + k] = e.masterPhase[c];
+        }
     }
 }
 
@@ -241,7 +246,7 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     }
     StretchRows rows;
     SoundingSlots sounding;
-    advancePhases(e, length, out);
+    advancePhases(e, length, out, rows);
     const int32_t levelStride = tickEnvelopes(e, length, sounding, rows);
 
     const Sections on = readSections(e);
@@ -256,7 +261,8 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     if (mode == kModeWave) refreshWaveCoefficients(e, all);
 
     const VoiceLaneKernels& kernels = voiceLanes();
-    LaneJob job{&e, out.phases, 0, 0, nullptr, 0, nullptr, rows.levels, levelStride, rows.addendA, rows.addendB,
+    kernels.lanePhases(e, rows.masterByClass, all.runs, all.runCount, length, rows.lanePhase);
+    LaneJob job{&e, 0, 0, nullptr, 0, nullptr, rows.levels, levelStride, rows.addendA, rows.addendB,
                 rows.lanePhase,
                 mode, static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
     // Parts of the stretch between the samples at which a slot stops.
@@ -293,3 +299,6 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
 
 void setVoiceStagePath(VoiceStagePath p) { path.store(p, std::memory_order_relaxed); }
 VoiceStagePath voiceStagePath() { return path.load(std::memory_order_relaxed); }
+
+void setDenormalsFlushed(bool on) { flushDenormals.store(on, std::memory_order_relaxed); }
+bool denormalsFlushed() { return flushDenormals.load(std::memory_order_relaxed); }

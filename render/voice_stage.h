@@ -24,3 +24,7 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
 enum class VoiceStagePath { stretch, sampleBySample };
 void setVoiceStagePath(VoiceStagePath path);
 VoiceStagePath voiceStagePath();
+// Whether the stretch form renders with denormals flushed to zero (on by
+// default); off, it gives the sample-by-sample output bit for bit.
+void setDenormalsFlushed(bool on);
+bool denormalsFlushed();

@@ -1,7 +1,8 @@
 // The whole render in the loads that matter, each run three ways in the same
 // process: the voices in stretches on the lanes this processor gets, the
 // same on the baseline lanes, and sample by sample (the reference). After
-// the table, every figure is given as a ratio against the reference.
+// the table, every figure is given as a ratio against the reference, each
+// from the fastest of its repetitions.
 // audio_seconds is the real-time factor on one core; cpu_per_voice_sample
 // shares the whole cost out over the voices held.
 #include <benchmark/benchmark.h>
@@ -116,7 +117,9 @@ BENCHMARK(BM_Render)
     ->ArgNames({"load", "mode", "path"})
     ->ArgsProduct({{kAllEffects, kEffectsOff}, {0, 1, 2}, {kStretch, kStretchBaseline, kReference}})
     ->ArgsProduct({{kTail}, {0}, {kStretch, kReference}})
-    ->ArgsProduct({{kAsleep}, {0}, {kStretch, kReference}});
+    ->ArgsProduct({{kAsleep}, {0}, {kStretch, kReference}})
+    ->Repetitions(3)
+    ->MinTime(0.2);
 
 // Arguments: voices held from middle C up (above the split: no bass voice),
 // path; effects off, waveform mode 0. Shows the fixed and the linear cost.
@@ -128,7 +131,9 @@ void BM_RenderVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderVoices)
     ->ArgNames({"voices", "path"})
-    ->ArgsProduct({{1, 11, 22, 43}, {kStretch, kReference}});
+    ->ArgsProduct({{1, 11, 22, 43}, {kStretch, kReference}})
+    ->Repetitions(3)
+    ->MinTime(0.2);
 
 // Collects each run's time so that the closing note can give ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -136,8 +141,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                // The fastest repetition: the one least disturbed by other work on the machine.
+                double& best = seconds[run.benchmark_name()];
+                const double t = run.GetAdjustedCPUTime();
+                if (best == 0.0 || t < best) best = t;
+            }
     }
 
     void printRatios() const {
