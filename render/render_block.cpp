@@ -251,8 +251,10 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     }
     eachFrame(f, [&](float frame[2], int32_t k) { tone(r, frame, f.dither[k]); });
     eachFrame(f, [&](float frame[2], int32_t) { processChorus(fx, frame); });
-    if (fx.phaserOn.load(kLoad) > 0.5f)
-        eachFrame(f, [&](float frame[2], int32_t) { processPhaser(fx, frame, values.stages); });
+    if (fx.phaserOn.load(kLoad) > 0.5f) {
+        eachFrame(f, [&](float frame[2], int32_t) { processPhaserStages(fx, frame, values.stages); });
+        processToneStagePair(fx.leftToneStage, fx.rightToneStage, f.left, f.right, f.length);
+    }
     eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
     eachFrame(f, [&](float frame[2], int32_t k) {
         r.voicesActive = f.active[k];

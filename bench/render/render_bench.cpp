@@ -122,16 +122,18 @@ BENCHMARK(BM_Render)
     ->MinTime(0.2);
 
 // Arguments: voices held from middle C up (above the split: no bass voice),
-// path; effects off, waveform mode 0. Shows the fixed and the linear cost.
+// effects on or off, path; waveform mode 0. Shows the fixed and the linear
+// cost, and what one voice adds to the tail.
 void BM_RenderVoices(benchmark::State& state) {
     const auto voices = static_cast<int32_t>(state.range(0));
-    choosePath(static_cast<Path>(state.range(1)));
-    auto s = loadedEngine(0, voices, 60, false);
+    choosePath(static_cast<Path>(state.range(2)));
+    auto s = loadedEngine(0, voices, 60, state.range(1) != 0);
     renderBlocks(state, *s, voices, false);
 }
 BENCHMARK(BM_RenderVoices)
-    ->ArgNames({"voices", "path"})
-    ->ArgsProduct({{1, 11, 22, 43}, {kStretch, kReference}})
+    ->ArgNames({"voices", "effects", "path"})
+    ->ArgsProduct({{1, 11, 22, 43}, {0}, {kStretch, kReference}})
+    ->ArgsProduct({{1}, {1}, {kStretch, kReference}})
     ->Repetitions(3)
     ->MinTime(0.2);
 
@@ -143,7 +145,7 @@ public:
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 // The fastest repetition: the one least disturbed by other work on the machine.
-                double& best = seconds[run.benchmark_name()];
+                double& best = seconds[run.run_name.function_name + "/" + run.run_name.args];
                 const double t = run.GetAdjustedCPUTime();
                 if (best == 0.0 || t < best) best = t;
             }
@@ -160,12 +162,13 @@ public:
                                path, std::string(kLoadNames[load]) + ", mode " + std::to_string(mode) + ", " +
                                          kPathNames[path]);
         for (int voices : {1, 11, 22, 43})
-            printRatio("BM_RenderVoices/voices:" + std::to_string(voices) + "/path:", kStretch,
-                       std::to_string(voices) + " voices, effects off");
+            printRatio("BM_RenderVoices/voices:" + std::to_string(voices) + "/effects:0/path:", kStretch,
+                       std::to_string(voices) + (voices == 1 ? " voice" : " voices") + ", effects off");
+        printRatio("BM_RenderVoices/voices:1/effects:1/path:", kStretch, "1 voice, all effects");
         const double tail = find("BM_Render/load:2/mode:0/path:0");
-        const double one = find("BM_RenderVoices/voices:1/path:0");
+        const double one = find("BM_RenderVoices/voices:1/effects:1/path:0");
         if (tail > 0.0 && one > 0.0)
-            std::printf("  the awake tail costs %.2f of one voice with the effects off\n", tail / one);
+            std::printf("  the awake tail after the last note costs %.2f of one voice, all effects on\n", tail / one);
     }
 
 private:
