@@ -36,20 +36,34 @@ using Float4 = float __attribute__((vector_size(16)));
 // The loops below take every array as a restricted parameter of their own:
 // that is what lets the compiler see that the lanes do not overlap.
 
-// One slot's phases over the stretch: contiguous in time, so the lookup by
-// pitch class happens once per slot instead of once per sample.
+// One slot's phases over the stretch, contiguous in time, so that the
+// lookup by pitch class happens once per slot instead of once per sample.
 [[gnu::always_inline]] inline void slotPhases(const double* __restrict master, double octave,
                                               double* __restrict phase, int32_t samples) {
     for (int32_t k = 0; k < samples; ++k) phase[k * kLaneRow] = master[k] * octave;
 }
 
-[[gnu::always_inline]] inline void lanePhases(const EngineState& e, const double* masterByClass,
-                                              const LaneRun* runs, int32_t runCount, int32_t samples,
-                                              double* lanePhase) {
-    for (int32_t r = 0; r < runCount; ++r)
-        for (int32_t i = runs[r].begin; i < runs[r].end; ++i)
-            slotPhases(masterByClass + e.voiceSemitone[i] * kStretchLength, e.voiceOctaveFactor[i],
-                       lanePhase + i, samples);
+[[gnu::always_inline]] inline void slotOperatorPhases(const double* __restrict master, double octave,
+                                                      double offsetB, float* __restrict a, float* __restrict b,
+                                                      int32_t samples) {
+    for (int32_t k = 0; k < samples; ++k) {
+        const double phase = master[k] * octave;
+        a[k * kLaneRow] = static_cast<float>(1.0 * phase + 0.0);
+        b[k * kLaneRow] = static_cast<float>(2.0 * phase + offsetB);
+    }
+}
+
+[[gnu::always_inline]] inline void lanePhases(const LaneJob& job, const double* masterByClass, int32_t samples) {
+    const EngineState& e = *job.engine;
+    // Squared-feedback violins take no offset.
+    const double offsetB = job.mode == kModeSquared ? 0.0 : job.violinOffset;
+    for (int32_t r = 0; r < job.runCount; ++r) {
+        for (int32_t i = job.runs[r].begin; i < job.runs[r].end; ++i) {
+            const double* master = masterByClass + e.voiceSemitone[i] * kStretchLength;
+            if (job.mode == kModeWave) slotPhases(master, e.voiceOctaveFactor[i], job.lanePhase + i, samples);
+            else slotOperatorPhases(master, e.voiceOctaveFactor[i], offsetB, job.phaseA + i, job.phaseB + i, samples);
+        }
+    }
 }
 
 template <bool kParaphonic>
@@ -57,15 +71,12 @@ template <bool kParaphonic>
     return masked(kParaphonic ? signal : signal * level, mask);
 }
 
-// An operator lane at multiple · phase + offset.
 template <bool kSquared, bool kParaphonic>
-[[gnu::always_inline]] inline void operatorLanes(const double* __restrict phase, double multiple, double offset,
-                                                 float* __restrict output, const float* __restrict level,
-                                                 const uint32_t* __restrict mask, float* __restrict out,
-                                                 int32_t begin, int32_t end) {
+[[gnu::always_inline]] inline void operatorLanes(const float* __restrict phase, float* __restrict output,
+                                                 const float* __restrict level, const uint32_t* __restrict mask,
+                                                 float* __restrict out, int32_t begin, int32_t end) {
     for (int32_t i = begin; i < end; ++i) {
-        const float p = static_cast<float>(multiple * phase[i] + offset);
-        const float y = kSquared ? squaredFeedbackSine(p, output[i]) : feedbackSine(p, output[i]);
+        const float y = kSquared ? squaredFeedbackSine(phase[i], output[i]) : feedbackSine(phase[i], output[i]);
         output[i] = y;
         out[i] = addend<kParaphonic>(y, level[i], mask[i]);
     }
@@ -73,7 +84,7 @@ template <bool kSquared, bool kParaphonic>
 
 // Signal A of the sine mode: the operator through the slot's voice filter.
 template <bool kParaphonic>
-[[gnu::always_inline]] inline void filteredLanes(const double* __restrict phase, float* __restrict output,
+[[gnu::always_inline]] inline void filteredLanes(const float* __restrict phase, float* __restrict output,
                                                  const float* __restrict b0, const float* __restrict b1,
                                                  const float* __restrict b2, const float* __restrict a1,
                                                  const float* __restrict a2, float* __restrict y1,
@@ -81,7 +92,7 @@ template <bool kParaphonic>
                                                  const float* __restrict level, const uint32_t* __restrict mask,
                                                  float* __restrict out, int32_t begin, int32_t end) {
     for (int32_t i = begin; i < end; ++i) {
-        const float op = feedbackSine(static_cast<float>(1.0 * phase[i] + 0.0), output[i]);
+        const float op = feedbackSine(phase[i], output[i]);
         output[i] = op;
         const float x = clampUnit(op);
         const float y = biquadStep(x, b0[i], b1[i], b2[i], a1[i], a2[i], y1[i], y2[i], x1[i], x2[i]);
@@ -137,10 +148,10 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
     VoiceFilterBank& f = e.voiceFilters;
     WaveOscBank& wa = e.voiceOscA;
     WaveOscBank& wb = e.voiceOscB;
-    // Squared-feedback violins take no offset.
-    const double offset = kMode == kModeSquared ? 0.0 : job.violinOffset;
     for (int32_t k = job.from; k < job.to; ++k) {
         const double* phase = job.lanePhase + k * kLaneRow;
+        const float* phaseA = job.phaseA + k * kLaneRow;
+        const float* phaseB = job.phaseB + k * kLaneRow;
         const float* level = job.levels + k * job.levelStride;
         float* outA = job.addendA + k * kLaneRow;
         float* outB = job.addendB + k * kLaneRow;
@@ -148,21 +159,20 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
             const int32_t begin = job.runs[r].begin;
             const int32_t end = job.runs[r].end;
             if constexpr (kA && kMode == kModeSine)
-                filteredLanes<kParaphonic>(phase, e.voiceOpA.output, f.b0, f.b1, f.b2, f.a1, f.a2, f.y1, f.y2,
+                filteredLanes<kParaphonic>(phaseA, e.voiceOpA.output, f.b0, f.b1, f.b2, f.a1, f.a2, f.y1, f.y2,
                                            f.x1, f.x2, level, job.mask, outA, begin, end);
             if constexpr (kA && kMode == kModeSquared)
-                operatorLanes<true, kParaphonic>(phase, 1.0, 0.0, e.voiceOpA.output, level, job.mask, outA, begin,
-                                                 end);
+                operatorLanes<true, kParaphonic>(phaseA, e.voiceOpA.output, level, job.mask, outA, begin, end);
             if constexpr (kA && kMode == kModeWave)
                 waveLanes<kParaphonic>(phase, 1.0, 0.0, wa.storedPhase, wa.position, wa.output, wa.highpassState,
                                        wa.cachedCoefficient, e.cycleTable, level, job.mask, outA, begin, end);
             if constexpr (kB && kMode == kModeWave)
-                waveLanes<kParaphonic>(phase, 2.0, offset, wb.storedPhase, wb.position, wb.output,
+                waveLanes<kParaphonic>(phase, 2.0, job.violinOffset, wb.storedPhase, wb.position, wb.output,
                                        wb.highpassState, wb.cachedCoefficient, e.cycleTable, level, job.mask,
                                        outB, begin, end);
             if constexpr (kB && kMode != kModeWave)
-                operatorLanes<kMode == kModeSquared, kParaphonic>(phase, 2.0, offset, e.voiceOpB.output, level,
-                                                                  job.mask, outB, begin, end);
+                operatorLanes<kMode == kModeSquared, kParaphonic>(phaseB, e.voiceOpB.output, level, job.mask, outB,
+                                                                  begin, end);
         }
     }
 }
@@ -224,10 +234,7 @@ template <bool kParaphonic>
     }
 }
 
-void phasesBaseline(const EngineState& e, const double* master, const LaneRun* runs, int32_t count, int32_t samples,
-                    double* lanePhase) {
-    lanePhases(e, master, runs, count, samples, lanePhase);
-}
+void phasesBaseline(const LaneJob& job, const double* master, int32_t samples) { lanePhases(job, master, samples); }
 void signalsBaseline(const LaneJob& job) { signals(job); }
 void sumsBaseline(const float* a, const LaneRun* runs, int32_t count, int32_t samples, float* sum) {
     slotOrderSums(a, runs, count, samples, sum);
@@ -237,9 +244,8 @@ void levelSumsBaseline(const float* levels, int32_t samples, float* sum) { level
 constexpr VoiceLaneKernels kBaseline = {phasesBaseline, signalsBaseline, sumsBaseline, levelSumsBaseline};
 
 #if AURIVELLE_AVX2_LANES
-[[gnu::target("avx2")]] void phasesAvx2(const EngineState& e, const double* master, const LaneRun* runs,
-                                        int32_t count, int32_t samples, double* lanePhase) {
-    lanePhases(e, master, runs, count, samples, lanePhase);
+[[gnu::target("avx2")]] void phasesAvx2(const LaneJob& job, const double* master, int32_t samples) {
+    lanePhases(job, master, samples);
 }
 [[gnu::target("avx2")]] void signalsAvx2(const LaneJob& job) { signals(job); }
 [[gnu::target("avx2")]] void sumsAvx2(const float* a, const LaneRun* runs, int32_t count, int32_t samples,

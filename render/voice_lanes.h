@@ -30,17 +30,20 @@ struct LaneJob {
     int32_t levelStride;   // kLaneRow, or 0 when every level holds for the stretch
     float* addendA;        // per sample and slot, 0 where the slot does not sound
     float* addendB;
-    const double* lanePhase;  // each lane's phase per sample
+    double* lanePhase;  // each lane's phase per sample
+    float* phaseA;
+    float* phaseB;
     int32_t mode;
     double violinOffset;
     bool signalA, signalB, paraphonic;
 };
 
 struct VoiceLaneKernels {
-    // lanePhase[k][i] = master phase of slot i's pitch class at sample k
-    // (masterByClass[class][k]) times its octave factor, for the runs' slots.
-    void (*lanePhases)(const EngineState& e, const double* masterByClass, const LaneRun* runs, int32_t runCount,
-                       int32_t samples, double* lanePhase);
+    // Each run slot's phase at sample k, the master phase of its pitch
+    // class (masterByClass[class][k]) times its octave factor: in the
+    // wavetable mode as it is (lanePhase), in the operator modes as the
+    // operators' float phases for A and B (phaseA, phaseB).
+    void (*lanePhases)(const LaneJob& job, const double* masterByClass, int32_t samples);
     // The signals of the job's samples, from lanePhase.
     void (*signals)(const LaneJob& job);
     // sum[k] = the addends of sample k added in slot order over the runs.

@@ -29,6 +29,8 @@ struct StretchRows {
     alignas(32) float addendA[kStretchLength * kLaneRow];
     alignas(32) float addendB[kStretchLength * kLaneRow];
     alignas(32) double lanePhase[kStretchLength * kLaneRow];
+    alignas(32) float phaseA[kStretchLength * kLaneRow];
+    alignas(32) float phaseB[kStretchLength * kLaneRow];
     alignas(32) double masterByClass[kPitchClasses * kStretchLength];
     alignas(16) float viola[kStretchLength];
     alignas(16) float violin[kStretchLength];
@@ -261,10 +263,10 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     if (mode == kModeWave) refreshWaveCoefficients(e, all);
 
     const VoiceLaneKernels& kernels = voiceLanes();
-    kernels.lanePhases(e, rows.masterByClass, all.runs, all.runCount, length, rows.lanePhase);
-    LaneJob job{&e, 0, 0, nullptr, 0, nullptr, rows.levels, levelStride, rows.addendA, rows.addendB,
-                rows.lanePhase,
-                mode, static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
+    LaneJob job{&e, 0, 0, all.runs, all.runCount, nullptr, rows.levels, levelStride, rows.addendA, rows.addendB,
+                rows.lanePhase, rows.phaseA, rows.phaseB, mode,
+                static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
+    kernels.lanePhases(job, rows.masterByClass, length);
     // Parts of the stretch between the samples at which a slot stops.
     for (int32_t from = 0; from < length && all.runCount > 0;) {
         int32_t to = length;
