@@ -234,9 +234,7 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         const float breath = kBreathLevel * e.breathEnv.tick() + f.dither[k];
         addBreathNoise(e, frame, breath);
         addBody(s, frame, breath, values.hp);
-    });
-    eachFrame(f, [&](float frame[2], int32_t) { fx.shelf.tick(frame); });
-    eachFrame(f, [&](float frame[2], int32_t) {
+        fx.shelf.tick(frame);
         lowCut(e, frame);
         presence(s, frame);
     });
@@ -249,14 +247,16 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         });
         for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[f.length - 1][c];
     }
-    eachFrame(f, [&](float frame[2], int32_t k) { tone(r, frame, f.dither[k]); });
-    eachFrame(f, [&](float frame[2], int32_t) { processChorus(fx, frame); });
+    eachFrame(f, [&](float frame[2], int32_t k) {
+        tone(r, frame, f.dither[k]);
+        processChorus(fx, frame);
+    });
     if (fx.phaserOn.load(kLoad) > 0.5f) {
         eachFrame(f, [&](float frame[2], int32_t) { processPhaserStages(fx, frame, values.stages); });
         processToneStagePair(fx.leftToneStage, fx.rightToneStage, f.left, f.right, f.length);
     }
-    eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
     eachFrame(f, [&](float frame[2], int32_t k) {
+        processReverb(fx, frame);
         r.voicesActive = f.active[k];
         applyGain(s, frame);
         writeOutput(s, frame);
