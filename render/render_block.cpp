@@ -359,6 +359,12 @@ void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool para
         }
         // Awake, with the events of `position` done.
         const int32_t n = stretchLength(s, host, position, frames);
+        if (n == 1) {
+            // A stretch of one sample gains nothing over the sample itself.
+            renderAwake(s, host, draw, paraphonic);
+            ++position;
+            continue;
+        }
         runVoiceStretch(s, paraphonic, n, voices);
         const ChainValues values{host.parameterValue(kParamHP), host.parameterValue(kParamStages)};
         StretchFrames chain{};

@@ -35,13 +35,15 @@ struct BenchHost : RenderHost {
     float hostSampleRate() const override { return static_cast<float>(kBenchRate); }
     void setSampleRate(float) override {}
     void eventsDone() override {}
-    int32_t nextEventPosition(int32_t) const override { return INT32_MAX; }
+    int32_t nextEventPosition(int32_t position) const override { return lookahead ? INT32_MAX : position; }
+    static inline bool lookahead = true;  // false: a host that cannot tell where its next event is
 };
 
 enum Load : int64_t { kAllEffects, kEffectsOff, kTail, kAsleep };
 const char* const kLoadNames[] = {"all effects", "effects off", "tail after the last note", "asleep"};
-enum Path : int64_t { kStretch, kStretchBaseline, kReference };
-const char* const kPathNames[] = {"stretch", "stretch, baseline lanes", "sample by sample"};
+enum Path : int64_t { kStretch, kStretchBaseline, kReference, kStretchBlind };
+const char* const kPathNames[] = {"stretch", "stretch, baseline lanes", "sample by sample",
+                                  "host without look-ahead"};
 
 // All six sections on; `voices` keys held from `lowest` up.
 std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices, int32_t lowest, bool effects) {
@@ -72,6 +74,7 @@ std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices, int32_t 
 void choosePath(Path path) {
     setVoiceStagePath(path == kReference ? VoiceStagePath::sampleBySample : VoiceStagePath::stretch);
     forceBaselineLanes(path == kStretchBaseline);
+    BenchHost::lookahead = path != kStretchBlind;
 }
 
 void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices, bool keepAwake) {
@@ -116,6 +119,7 @@ void BM_Render(benchmark::State& state) {
 BENCHMARK(BM_Render)
     ->ArgNames({"load", "mode", "path"})
     ->ArgsProduct({{kAllEffects, kEffectsOff}, {0, 1, 2}, {kStretch, kStretchBaseline, kReference}})
+    ->ArgsProduct({{kAllEffects, kEffectsOff}, {0}, {kStretchBlind}})
     ->ArgsProduct({{kTail}, {0}, {kStretch, kReference}})
     ->ArgsProduct({{kAsleep}, {0}, {kStretch, kReference}})
     ->Repetitions(3)
@@ -156,7 +160,7 @@ public:
                     "(real-time factor of the stretch form, ratio):\n");
         for (int64_t load = kAllEffects; load <= kAsleep; ++load)
             for (int64_t mode = 0; mode < 3; ++mode)
-                for (int64_t path : {kStretch, kStretchBaseline})
+                for (int64_t path : {kStretch, kStretchBaseline, kStretchBlind})
                     printRatio("BM_Render/load:" + std::to_string(load) + "/mode:" + std::to_string(mode) +
                                    "/path:",
                                path, std::string(kLoadNames[load]) + ", mode " + std::to_string(mode) + ", " +

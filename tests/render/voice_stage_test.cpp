@@ -10,9 +10,11 @@
 
 namespace {
 
-// A host that tells the render where its next note is due.
+// A host that tells the render where its next note is due, unless blind.
 struct LookaheadHost : FakeHost {
+    bool blind = false;
     int32_t nextEventPosition(int32_t position) const override {
+        if (blind) return position;
         for (int32_t n = nextPending; n < pendingCount; ++n)
             if (pending[n].position >= position) return pending[n].position;
         return INT32_MAX;
@@ -81,9 +83,10 @@ void configure(PathRig& rig, const Load& load) {
 
 // Every slot filled from silence at odd positions, releases that end in
 // the middle of stretches, re-struck keys and a retrigger during a release.
-std::vector<float> play(const Load& load, VoiceStagePath path) {
+std::vector<float> play(const Load& load, VoiceStagePath path, bool blind = false) {
     setVoiceStagePath(path);
     PathRig rig(load.rate);
+    rig.host.blind = blind;
     configure(rig, load);
     const int32_t voices = rig.synth->engine.voiceCount;
     for (int32_t k = 0; k < voices; ++k) rig.host.note(1 + 7 * k % 300, 30 + k, 40 + 2 * k, true);
@@ -147,6 +150,12 @@ TEST_P(VoiceStage, StretchesGiveTheSampleBySampleOutput) {
                                             << " against " << reference[at];
         }
     }
+}
+
+TEST(VoiceStage, AHostThatCannotLookAheadGetsTheSameOutput) {
+    const Load load{0, true, false, 44100.0};
+    const std::vector<float> reference = play(load, VoiceStagePath::sampleBySample);
+    EXPECT_EQ(firstDifference(play(load, VoiceStagePath::stretch, true), reference), reference.size());
 }
 
 TEST(VoiceStage, BothInstructionSetsAreThere) {
