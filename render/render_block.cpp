@@ -5,6 +5,7 @@
 #include "engine/parameter_index.h"
 #include "render/denormal_mode.h"
 #include "render/render_stages.h"
+#include "render/reverb_stretch.h"
 #include "render/voice_stage.h"
 
 namespace {
@@ -255,8 +256,9 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         eachFrame(f, [&](float frame[2], int32_t) { processPhaserStages(fx, frame, values.stages); });
         processToneStagePair(fx.leftToneStage, fx.rightToneStage, f.left, f.right, f.length);
     }
+    if (fx.reverbOn.load(kLoad) > 0.5f && !processReverbStretch(fx, f.left, f.right, f.length))
+        eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
     eachFrame(f, [&](float frame[2], int32_t k) {
-        processReverb(fx, frame);
         r.voicesActive = f.active[k];
         applyGain(s, frame);
         writeOutput(s, frame);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "render/reverb_stretch.h"
 
 namespace {
 
@@ -44,3 +45,36 @@ void BM_EffectChainFullLoad(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_EffectChainFullLoad);
+
+namespace {
+
+// The spring path and the room alone, per sample (argument 0) or over
+// stretches of 32 samples (argument 1).
+void BM_Reverb(benchmark::State& state) {
+    auto fx = fullLoad();
+    std::vector<float> left(kBenchBlock), right(kBenchBlock);
+    for (int n = 0; n < kBenchBlock; ++n) left[n] = right[n] = 0.3f * std::sin(0.0627f * n);
+    std::vector<float> l(kBenchBlock), r(kBenchBlock);
+    for (auto _ : state) {
+        l = left;
+        r = right;
+        if (state.range(0) == 0) {
+            for (int n = 0; n < kBenchBlock; ++n) {
+                float frame[2] = {l[n], r[n]};
+                processReverb(*fx, frame);
+                l[n] = frame[0];
+                r[n] = frame[1];
+            }
+        } else {
+            for (int n = 0; n < kBenchBlock; n += 32) processReverbStretch(*fx, l.data() + n, r.data() + n, 32);
+        }
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.counters["realtime_x"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBenchBlock / kBenchRate, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Reverb)->Arg(0)->Arg(1);
