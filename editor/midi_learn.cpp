@@ -72,9 +72,11 @@ void CMidiLearn::runLearnMenu(const CPoint& where, long buttons) {
     if (parameter < 0 || parameter >= long(kParameterTableSize)) return;
     const int32_t controller = controllerMap[parameter].load(std::memory_order_relaxed);
 
+    // Without the check style: the kit would tick the current entry, armed or not.
     auto* menu = new COptionMenu(CRect(where.h, where.v, where.h + 1, where.v + 1), nullptr, 0, nullptr, nullptr,
-                                 kLearnMenuStyle);
-    menu->addEntry("MidiLearn");
+                                 kLearnMenuStyle & ~long(kCheckStyle));
+    const bool learning = armed && armed->load(std::memory_order_acquire) == parameter;
+    menu->addEntry("MidiLearn", -1, learning ? COptionMenu::kChecked : COptionMenu::kNoFlags);
     if (controller != kUnbound) {
         char text[32];
         std::snprintf(text, sizeof text, "Forget CC %d", int(controller));

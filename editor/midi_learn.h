@@ -5,6 +5,7 @@
 #include "platform/gui/ccontrol.h"
 #include "skin/xml_gui_editor.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vst {
@@ -31,6 +32,10 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
 
+    // The editor's armed parameter, read when the menu opens: its first
+    // entry is ticked only while learning is armed for this parameter.
+    void setLearnState(const std::atomic<int32_t>* armedParameter) { armed = armedParameter; }
+
     CControl* getTarget() const { return target; }
     vst::AudioEffect* getPlugin() const { return plugin; }
 
@@ -42,6 +47,7 @@ private:
 
     CControl* target;
     vst::AudioEffect* plugin;
+    const std::atomic<int32_t>* armed = nullptr;
     // Set by a menu run until the next mouse-down, so that the rest of the
     // gesture that opened it cannot open it again.
     bool menuGesture = false;

@@ -20,6 +20,8 @@ CColor skinColour(const std::string& text) {
     return colour;
 }
 
+constexpr uint8_t kFirstChannelModeController = 120;
+
 bool isLearnTag(long tag, int32_t count) { return tag >= kLearnTagBase && tag < kLearnTagBase + count; }
 
 } // namespace
@@ -32,7 +34,9 @@ myEditor::~myEditor() {
 }
 
 bool myEditor::open(void* parentWindow) {
-    if (defaultBankMissing.load(std::memory_order_relaxed)) os::showMessageBox(kMissingBankText, kMissingBankText);
+    // Once per opening by the host; a skin changed in place is no new opening.
+    if (defaultBankMissing.load(std::memory_order_relaxed) && !isReloadingSkin())
+        os::showMessageBox(kMissingBankText, kMissingBankText);
     noteState = NoteState();
     if (skinFailed.load(std::memory_order_relaxed)) return xmlGuiEditor::open(parentWindow);
     if (!xmlGuiEditor::open(parentWindow)) return false;
@@ -49,7 +53,9 @@ void myEditor::addLearnOverlays() {
         for (long i = 0; i < frame->getNbViews(); i++) {
             auto* control = dynamic_cast<CControl*>(frame->getView(i));
             if (!control || control->getTag() != p) continue;
-            frame->addView(new CMidiLearn(control->getViewSize(), this, kLearnTagBase + p, control, effect));
+            auto* overlay = new CMidiLearn(control->getViewSize(), this, kLearnTagBase + p, control, effect);
+            overlay->setLearnState(&learnTarget);
+            frame->addView(overlay);
         }
     }
 }
@@ -70,9 +76,17 @@ void myEditor::idle() {
     followNoteActivity();
     xmlGuiEditor::idle();
     if (animatedView) {
-        // Once clicked away it is no longer in the frame and stops animating.
-        if (frame && frame->isChild(animatedView)) animatedView->setDirty();
-        else animatedView = nullptr;
+        // Once clicked away it is no longer in the frame and stops animating;
+        // a help view that has opened its document goes by itself.
+        if (frame && frame->isChild(animatedView) && animatedView->getMode() == kAboutFinished) {
+            frame->removeView(animatedView, false);
+            retireView(animatedView);
+            animatedView = nullptr;
+        } else if (frame && frame->isChild(animatedView)) {
+            animatedView->setDirty();
+        } else {
+            animatedView = nullptr;
+        }
     }
     saveMapIfChanged();
 }
@@ -89,7 +103,9 @@ void myEditor::followNoteActivity() {
 }
 
 void myEditor::saveMapIfChanged() {
-    if (mapChanged.exchange(false, std::memory_order_acq_rel)) saveControllerMap();
+    if (!mapChanged.exchange(false, std::memory_order_acq_rel)) return;
+    markControllerMapChanged();
+    saveControllerMap();
 }
 
 void myEditor::valueChanged(CControl* control) { customControlChanged(nullptr, control); }
@@ -146,6 +162,8 @@ void myEditor::selectNextSkin(CDrawContext* context) {
 
 void myEditor::completeLearn(const uint8_t message[3]) {
     if ((message[0] & 0xF0) != 0xB0) return;
+    // Channel-mode messages (hosts send 121 and 123 on stop) are no controller to learn.
+    if ((message[1] & 0x7F) >= kFirstChannelModeController) return;
     const int32_t p = learnTarget.exchange(kNoLearnTarget, std::memory_order_acq_rel);
     if (p < 0 || p >= int32_t(kParameterTableSize)) return;
     // A data byte: the dispatcher compares bindings with the low seven bits.

@@ -73,9 +73,17 @@ void buildBassEnvelope(Envelope& env, double rate) {
     env.recompute();
 }
 
+// Built at a low rate the 4500 and 3500 Hz passes lie near or above half
+// the rate; their coefficients bend towards 1 (a low-pass that passes
+// everything) instead of passing 2, where the filter diverges. Up to the
+// knee, which the cutoffs reach only below about 32 kHz, they are as designed.
+constexpr float kNoiseShapingKnee = 0.7f;
+constexpr float kNoiseShapingLimit = 1.0f;
+
 // Filtering value x through F: its tick plus the offset it took away.
 float shapeNoise(OnePole& f, float cutoff, float x) {
-    f.coefficient = kOnePoleTwoPi * cutoff / f.sampleRate;
+    f.coefficient = softLimitCoefficient(kOnePoleTwoPi * cutoff / f.sampleRate, kNoiseShapingKnee,
+                                         kNoiseShapingLimit);
     return f.tick(x) + kOnePoleOffset;
 }
 
@@ -167,5 +175,17 @@ void setVoiceCount(EngineState& e, float setting) {
     float v = setting > 1.0f ? 1.0f : (setting >= 0.0f ? setting : 0.0f);
     int32_t count = static_cast<int32_t>(v * 38.0f + 0.5f) + kMinVoiceCount;
     e.voiceCount = count;
-    if (count != e.polyNotes.capacity) e.polyNotes.setCapacity(count);
+    if (count == e.polyNotes.capacity) return;
+    // Slots that stop playing are silenced and let go of their keys: their
+    // note-offs would find no slot, and the voices would sound again, held
+    // for good, once the count rose. The slots below keep their keys, so
+    // held notes still end at their note-offs.
+    int32_t heldDropped = 0;
+    for (int32_t i = count; i < kVoiceSlots; ++i) {
+        if (i < e.polyNotes.capacity && e.voiceKeyState[i] == 1) ++heldDropped;
+        e.voiceEnv[i].silence();
+        e.voiceKeyState[i] = -1;
+    }
+    e.polyNotes.resize(count, heldDropped);
+    if (!anyKeyHeld(e)) e.breathEnv.release();
 }

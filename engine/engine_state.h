@@ -100,6 +100,9 @@ void buildCycleTables(EngineState& e);
 // Band-limited noise through onePoleBank slot 1 at its sample rate.
 void buildNoiseTable(EngineState& e);
 
-// Voice slots that play: 6 to 44 from the normalised setting; the note list
-// is cleared when its capacity changes.
+// Voice slots that play: 6 to 44 from the normalised setting. The note list
+// keeps the slots that still play; the others are silenced and freed.
 void setVoiceCount(EngineState& e, float setting);
+
+// Some slot's key is still held (voiceKeyState 1).
+bool anyKeyHeld(const EngineState& e);

@@ -23,10 +23,24 @@ inline float polySine(float q) {
     return kShaperGain * w * (a - kShaperRoot1) * (a - kShaperRoot2) * (a + kShaperRoot3);
 }
 
-// The two voice ticks on a previous output; the caller keeps the result as
-// the new output.
-inline float feedbackSine(float phase, float output) {
-    return polySine(phase - kFeedbackSineOffset + kFeedbackSineAmount * output * kInvTwoPi);
+// The feedback-sine tick feeds back a blend of its last two outputs. With
+// the last output alone the one-sample loop, whose gain reaches 1.06 where
+// the sine falls steepest, rings at half the sample rate at low pitches.
+// The blend passes 0.8 of a half-rate swing, which keeps that loop gain
+// below 0.85, and, weighted towards the last output, leaves the harmonics
+// of ordinary pitches within a few tenths of a dB.
+constexpr float kFeedbackLastWeight = 0.9f;
+constexpr float kFeedbackOlderWeight = 1.0f - kFeedbackLastWeight;
+
+inline float feedbackBlend(float output, float previousOutput) {
+    return kFeedbackLastWeight * output + kFeedbackOlderWeight * previousOutput;
+}
+
+// The two voice ticks on the previous outputs; the caller shifts the result
+// in as the new output.
+inline float feedbackSine(float phase, float output, float previousOutput) {
+    return polySine(phase - kFeedbackSineOffset +
+                    kFeedbackSineAmount * feedbackBlend(output, previousOutput) * kInvTwoPi);
 }
 inline float squaredFeedbackSine(float phase, float output) {
     return polySine(phase - 0.5f + output * output * kInvTwoPi);
@@ -40,11 +54,14 @@ struct ModuleFMop {
     float output = 0.0f;           // last sine output, also the feedback source
     float rateMultiplier = 1.0f;
     int32_t lfoCounter = 0;
+    float previousOutput = 0.0f;   // the sine output before output
 
-    // Feedback frequency modulation by the previous output.
+    // Feedback frequency modulation by the previous outputs.
     float tickFeedbackSine(float phase) {
-        output = feedbackSine(phase, output);
-        return output;
+        const float y = feedbackSine(phase, output, previousOutput);
+        previousOutput = output;
+        output = y;
+        return y;
     }
 
     // Half a cycle inverted; the fed-back square is never negative.
@@ -69,6 +86,7 @@ struct ModuleFMop {
     // Clears every running state; frequency and rateMultiplier stay.
     void resetOperator(double rate) {
         output = 0.0f;
+        previousOutput = 0.0f;
         lfoSmoothed = 0.0f;
         lfoCounter = 0;
         sampleRate = static_cast<float>(rate);

@@ -14,13 +14,6 @@ void setSlotPitch(EngineState& e, int32_t slot, int32_t key) {
     e.voiceSemitone[slot] = key % 12;
 }
 
-bool anyKeyHeld(const EngineState& e) {
-    for (int32_t i = 0; i < kVoiceSlots; ++i) {
-        if (e.voiceKeyState[i] == 1) return true;
-    }
-    return false;
-}
-
 void polyNoteOn(EngineState& e, int32_t c, int32_t velocity) {
     const int32_t d = e.polyNotes.allocate(c, velocity, e.voiceEnv);
     // A re-struck key keeps the velocity stored when its slot was taken.
@@ -61,6 +54,13 @@ void bassNoteOff(EngineState& e, int32_t key) {
 
 }  // namespace
 
+bool anyKeyHeld(const EngineState& e) {
+    for (int32_t i = 0; i < kVoiceSlots; ++i) {
+        if (e.voiceKeyState[i] == 1) return true;
+    }
+    return false;
+}
+
 int32_t shiftedKey(int32_t key) {
     if (key < kLowestKey || key > kHighestKey) return kNoKey;
     return key <= 96 ? key - 12 : key - 24;
@@ -78,9 +78,14 @@ void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on) {
     else polyNoteOff(e, c);
 
     const bool bassOn = sectionOn(e, kSwitchContrabass) || sectionOn(e, kSwitchCello);
-    if (!bassOn || key >= splitKey(e.splitValue.load(std::memory_order_relaxed))) return;
-    if (on) bassNoteOn(e, key, velocity);
-    else bassNoteOff(e, key);
+    const bool reachesBass = bassOn && key < splitKey(e.splitValue.load(std::memory_order_relaxed));
+    if (on) {
+        if (reachesBass) bassNoteOn(e, key, velocity);
+    } else if (reachesBass || e.bassNotes.holds(key)) {
+        // A key the bass voice holds is let go even while both bass
+        // sections are off; else it would drone when one comes back on.
+        bassNoteOff(e, key);
+    }
 }
 
 void allNotesOff(EngineState& e) {

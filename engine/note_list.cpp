@@ -18,7 +18,10 @@ int32_t NoteList::allocate(int32_t note, int32_t noteVelocity, const Envelope* s
         return counter == 0 ? 0 : kNoSlot;
     }
     for (int32_t i = 0; i < capacity; ++i) {
-        if (key[i] == note) return i;  // a re-struck key keeps its slot
+        if (key[i] != note) continue;
+        // A re-struck key keeps its slot and its stamp but plays at its new velocity.
+        velocity[i] = noteVelocity;
+        return i;
     }
     if (usedCount < capacity) ++usedCount;
     int32_t slot = kNoSlot;
@@ -29,7 +32,7 @@ int32_t NoteList::allocate(int32_t note, int32_t noteVelocity, const Envelope* s
         if (usedCount < capacity) {
             slot = 0;
             for (int32_t i = capacity - 1; i >= 0; --i) {
-                if (key[i] == 0) {
+                if (key[i] == kEmptyKey) {
                     slot = i;
                     break;
                 }
@@ -61,13 +64,13 @@ int32_t NoteList::releaseKey(int32_t note) {
             }
             break;
         }
-        key[last] = 0;
+        key[last] = kEmptyKey;
         velocity[last] = 0;
         return kNoSlot;
     }
     for (int32_t i = 0; i < capacity; ++i) {
         if (key[i] != note) continue;
-        if (slotIdle(envelopes, i)) key[i] = 0;
+        if (slotIdle(envelopes, i)) key[i] = kEmptyKey;
         if (usedCount > 0) --usedCount;
         return i;
     }
@@ -77,7 +80,7 @@ int32_t NoteList::releaseKey(int32_t note) {
 void NoteList::clear() {
     for (int32_t i = 0; i < kNoteListSize; ++i) {
         stamp[i] = 0;
-        key[i] = 0;
+        key[i] = kEmptyKey;
         velocity[i] = 0;
     }
     usedCount = 0;
@@ -87,4 +90,24 @@ void NoteList::clear() {
 void NoteList::setCapacity(int32_t slots) {
     clear();
     capacity = slots < 1 ? 1 : (slots > kNoteListSize ? kNoteListSize : slots);
+}
+
+void NoteList::resize(int32_t slots, int32_t heldDropped) {
+    slots = slots < 2 ? 2 : (slots > kNoteListSize ? kNoteListSize : slots);
+    for (int32_t i = slots; i < kNoteListSize; ++i) {
+        stamp[i] = 0;
+        key[i] = kEmptyKey;
+        velocity[i] = 0;
+    }
+    usedCount -= heldDropped;
+    if (usedCount < 0) usedCount = 0;
+    if (usedCount > slots) usedCount = slots;
+    capacity = slots;
+}
+
+bool NoteList::holds(int32_t note) const {
+    for (int32_t i = 0; i <= counter; ++i) {
+        if (key[i] == note) return true;
+    }
+    return false;
 }

@@ -7,15 +7,20 @@
 
 constexpr int32_t kNoteListSize = 128;
 constexpr int32_t kNoSlot = -1;
+// The key entry of an empty slot. Shifted key 0 (key 12) is a real key, so
+// the mark lies outside every key.
+constexpr int32_t kEmptyKey = -1;
 
 struct NoteList {
     int32_t stamp[kNoteListSize] = {};     // start stamp per slot; larger is younger
-    int32_t key[kNoteListSize] = {};       // key per slot (0 when empty), or the key stack
+    int32_t key[kNoteListSize];            // key per slot (kEmptyKey when empty), or the key stack
     int32_t velocity[kNoteListSize] = {};
     int32_t counter = -1;                  // next stamp, or the top of the stack
     int32_t usedCount = 0;
     int32_t capacity = 1;
     const Envelope* envelopes = nullptr;   // the envelopes whose idle state frees a slot
+
+    NoteList() { clear(); }
 
     bool monophonic() const { return capacity == 1; }
 
@@ -26,6 +31,12 @@ struct NoteList {
     void clear();
     // Empties the list and gives it a capacity of 1 to kNoteListSize slots.
     void setCapacity(int32_t slots);
+    // A polyphonic list of another size that keeps the slots below it, with
+    // their keys, velocities and stamps; heldDropped of the keys counted as
+    // held were in the slots it lets go of.
+    void resize(int32_t slots, int32_t heldDropped);
+    // Monophonic mode: the key is on the stack.
+    bool holds(int32_t note) const;
 
-    int32_t topKey() const { return counter >= 0 ? key[counter] : 0; }
+    int32_t topKey() const { return counter >= 0 ? key[counter] : kEmptyKey; }
 };

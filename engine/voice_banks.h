@@ -14,24 +14,31 @@
 // Voice operators: the sine ticks only (they never run as LFOs).
 struct OperatorBank {
     alignas(16) float output[kVoiceSlots] = {};
+    alignas(16) float previousOutput[kVoiceSlots] = {};  // the feedback sine's output before output
     float sampleRate[kVoiceSlots] = {};
     float invSampleRate[kVoiceSlots] = {};
 
     struct Slot {
         float& output;
+        float& previousOutput;
         float& sampleRate;
         float& invSampleRate;
 
-        float tickFeedbackSine(float phase) { return output = feedbackSine(phase, output); }
+        float tickFeedbackSine(float phase) {
+            const float y = feedbackSine(phase, output, previousOutput);
+            previousOutput = output;
+            return output = y;
+        }
         float tickSquaredFeedback(float phase) { return output = squaredFeedbackSine(phase, output); }
         void resetOperator(double rate) {
             output = 0.0f;
+            previousOutput = 0.0f;
             sampleRate = static_cast<float>(rate);
             invSampleRate = static_cast<float>(1.0 / rate);
         }
     };
 
-    Slot operator[](int32_t i) { return {output[i], sampleRate[i], invSampleRate[i]}; }
+    Slot operator[](int32_t i) { return {output[i], previousOutput[i], sampleRate[i], invSampleRate[i]}; }
 };
 
 // Wavetable oscillators (WaveOsc); every one reads the same table with the
@@ -72,6 +79,7 @@ struct WaveOscBank {
         void clearState() {
             storedPhase = 0.0;
             output = 0.0f;
+            highpassState = 0.0f;
         }
         float highpassCoefficient() {
             if (sampleRate != cachedRate || column != cachedColumn) {

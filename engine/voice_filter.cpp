@@ -2,7 +2,19 @@
 
 #include <cmath>
 
+namespace {
+
+// At half the sample rate the design puts both poles on the unit circle, and
+// above it outside; a note's filter frequency passes there at low rates.
+// Frequencies are held below this fraction of the rate, far above any that
+// the engine designs at ordinary rates.
+constexpr double kHighestFraction = 0.45;
+
+}  // namespace
+
 BiquadCoefficients designBiquad(double frequency, double sampleRate, double q, int type) {
+    const double highest = kHighestFraction * sampleRate;
+    if (frequency > highest) frequency = highest;
     const double omega = 2.0 * M_PI * frequency / sampleRate;
     const double cosOmega = std::cos(omega);
     const double alpha = std::sin(omega) / (2.0 * q);

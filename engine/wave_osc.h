@@ -6,10 +6,17 @@
 #include <cstdint>
 
 #include "engine/engine_sizes.h"
+#include "engine/one_pole.h"
 
 constexpr float kWaveOscTwoPi = 6.2831898f;
 constexpr int32_t kWaveOscCutoffOffset = 32;  // noteFreq index above the column
 constexpr int32_t kWaveOscNoteFreqSize = kNoteColumns + kWaveOscCutoffOffset;
+// The high-pass coefficient as designed up to the knee (keys up to about 81
+// at 44.1 kHz); above it, where the cutoff nears half the sample rate, it
+// bends towards the limit so that the filter stays a high-pass and the top
+// keys keep their level.
+constexpr float kWaveHighPassKnee = 0.4f;
+constexpr float kWaveHighPassLimit = 0.75f;
 
 // Entry k = 8.175798915636872 * 1.059463094359^k. It runs past note 127 so
 // that every column's cutoff entry exists.
@@ -42,7 +49,8 @@ inline float waveInterpolate(float a, float b, float position, int32_t row) {
 }
 
 inline float waveHighPassCoefficient(float sampleRate, int32_t column) {
-    return kWaveOscTwoPi / sampleRate * waveOscNoteFreq[column + kWaveOscCutoffOffset];
+    const float designed = kWaveOscTwoPi / sampleRate * waveOscNoteFreq[column + kWaveOscCutoffOffset];
+    return softLimitCoefficient(designed, kWaveHighPassKnee, kWaveHighPassLimit);
 }
 
 // The one-pole high-pass 20 semitones above the note; returns the output.

@@ -3,6 +3,7 @@
 #include "platform/os/files.h"
 #include "plugin/data_folder.h"
 
+#include <cstdio>
 #include <vector>
 
 std::atomic<int32_t> controllerMap[kParameterTableSize] = {
@@ -12,10 +13,22 @@ std::atomic<int32_t> controllerMap[kParameterTableSize] = {
 
 namespace {
 
+constexpr const char* kNoDataFolderNotice =
+    "Aurivelle: no data folder could be found or made; MIDI controller bindings are kept for this session only\n";
+
+// Whether the map in memory may replace the file: it came from a file, there
+// was no file to lose, or the user has changed it since. A file that exists
+// but cannot be read keeps the user's bindings only if it is left alone.
+std::atomic<bool> mapMayReplaceFile{true};
+std::atomic<bool> noFolderNoticeShown{false};
+
+// The data folder's map file; empty when there is no data folder, which is
+// told once per process: without one, nothing is written anywhere.
 std::string dataFolderMapPath() {
     std::string folder;
-    if (!resolveDataFolder(folder)) return kControllerMapFileName;
-    return folder + kControllerMapFileName;
+    if (resolveDataFolder(folder)) return folder + kControllerMapFileName;
+    if (!noFolderNoticeShown.exchange(true)) std::fputs(kNoDataFolderNotice, stderr);
+    return std::string();
 }
 
 } // namespace
@@ -40,18 +53,35 @@ void decodeControllerMap(const uint8_t* bytes, size_t size) {
 }
 
 void loadControllerMap() {
-    std::string path = dataFolderMapPath();
-    if (!os::fileExists(path)) path = os::moduleFolder() + kControllerMapFileName;
+    const std::string dataPath = dataFolderMapPath();
+    std::string path = dataPath;
+    if (path.empty() || !os::fileExists(path)) path = os::moduleFolder() + kControllerMapFileName;
+    if (!os::fileExists(path)) {
+        // Without a data folder the map lives in memory: a later instance
+        // keeps what an earlier one learned.
+        if (!dataPath.empty()) decodeControllerMap(nullptr, 0);
+        mapMayReplaceFile.store(true);
+        return;
+    }
     std::vector<uint8_t> bytes;
     if (!os::readFile(path, bytes)) {
+        std::fprintf(stderr, "Aurivelle: cannot read %s; it is left as it is and MIDI controller bindings start empty\n",
+                     path.c_str());
         decodeControllerMap(nullptr, 0);
+        mapMayReplaceFile.store(false);
         return;
     }
     decodeControllerMap(bytes.data(), bytes.size() < kControllerMapFileSize ? bytes.size() : kControllerMapFileSize);
+    mapMayReplaceFile.store(true);
 }
 
+void markControllerMapChanged() { mapMayReplaceFile.store(true); }
+
 bool saveControllerMap() {
+    if (!mapMayReplaceFile.load()) return false;
+    const std::string path = dataFolderMapPath();
+    if (path.empty()) return false;
     uint8_t bytes[kControllerMapFileSize];
     encodeControllerMap(bytes);
-    return os::writeFileAtomically(dataFolderMapPath(), bytes, sizeof bytes);
+    return os::writeFileAtomically(path, bytes, sizeof bytes);
 }

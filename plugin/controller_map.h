@@ -16,10 +16,16 @@ constexpr const char* kControllerMapFileName = "Pluginccmap.bin";
 extern std::atomic<int32_t> controllerMap[kParameterTableSize];
 
 // Reads the map from the data folder, else from beside the module. Entries the
-// file does not hold stay unbound; no file leaves everything unbound.
+// file does not hold stay unbound; no file leaves everything unbound (without
+// a data folder the map in memory stays as it is). A file that cannot be read
+// leaves everything unbound and is not replaced until the map changes.
 void loadControllerMap();
+// A binding was learned or forgotten: the map may now replace its file.
+void markControllerMapChanged();
 // Writes the whole map to the data folder (atomically: a reader never sees a
-// truncated file). False when it could not be written.
+// truncated file; the file keeps its mode). False when it was not written:
+// no data folder (the user is told once on stderr), a file that could not be
+// read and has not been changed since, or a write error.
 bool saveControllerMap();
 
 // The file image of the map: 42 little-endian int32.

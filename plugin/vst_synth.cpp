@@ -131,7 +131,6 @@ void VstSynth::setParameter(int32_t index, float value) {
         return;
     }
     applyParameter(index, value);
-    if (index == kParamHP) value = engine.render.hpSmoothed;
     notifyEditor(index, value);
 }
 

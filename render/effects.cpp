@@ -1,15 +1,28 @@
 #include "render/effects.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPreFilterBuildHz = 4000.0;
 constexpr double kPreFilterBuildQ = 0.3;
 constexpr double kPreFilterQ = 0.8;
 constexpr float kBuildFeedback = 0.5f;
+// A one-pole overshoots above this coefficient and diverges above 2, which
+// the spring's 2900..4100 Hz reach below about 13 kHz.
+constexpr float kSpringToneMaxCoefficient = 1.0f;
 
 void updateSpringTone(Effects& fx) {
     float s = fx.springAmount.load(kRelaxed);
     fx.springToneFilter.setCutoff(s * kSpringToneSpanHz + kSpringToneBaseHz);
+    fx.springToneFilter.coefficient = std::min(fx.springToneFilter.coefficient, kSpringToneMaxCoefficient);
+}
+
+// fs / 11 samples; a rate whose delay outgrows the line falls back to the
+// build's delay, so the length never depends on the rates before.
+void setSpringDelayFor(Effects& fx, double fs) {
+    auto wanted = static_cast<float>(fs * kSpringDelayFactor);
+    fx.springDelay.setDelay(wanted <= static_cast<float>(fx.springDelay.size) ? wanted : fx.springBuildDelay);
 }
 
 // With much spring the room may not grow past the size 0.7 gives.
@@ -30,10 +43,13 @@ bool buildEffects(Effects& fx, double engineRate, double baseRate) {
     fx.shelf.setShelfRate(static_cast<float>(engineRate));
 
     if (!fx.chorus.create(engineRate)) return false;
-    auto capacity = static_cast<int>(engineRate / kSpringCapacityDivisor);
-    if (!fx.springDelay.create(capacity, static_cast<float>(engineRate * kSpringDelayFactor))) return false;
+    // Sized like the reverb's buffers: with the build rate, up to a bound.
+    auto capacity = static_cast<int>(std::min(engineRate, kReverbMaxSizingRate) / kSpringCapacityDivisor);
+    fx.springBuildDelay = std::min(static_cast<float>(engineRate * kSpringDelayFactor), static_cast<float>(capacity));
+    if (!fx.springDelay.create(capacity, fx.springBuildDelay)) return false;
     fx.springToneFilter.sampleRate = static_cast<float>(engineRate);
-    fx.springToneFilter.setCutoff(kSpringToneBaseHz);
+    fx.springAmount.store(0.0f, kRelaxed);
+    updateSpringTone(fx);  // 2900 Hz
 
     Phaser& ph = fx.phaser;
     ph.configure(static_cast<float>(engineRate), false);
@@ -64,18 +80,29 @@ void resetEffectState(Effects& fx, double engineRate) {
     for (auto& f : fx.phaser.phaserPreFilter) f.clearState();
 }
 
+void clearEffectTails(Effects& fx) {
+    fx.reverb.clear();
+    fx.springFeedback = 0.0f;
+    fx.springToneFilter.state = 0.0f;
+    fx.phaser.clearStageStates();
+    fx.phaser.restartSweep();
+    fx.leftToneStage.clearState();
+    fx.rightToneStage.clearState();
+}
+
 void setEffectsSampleRate(Effects& fx, double fs, float stagesValue) {
     if (!(fs > 0.0)) return;
     fx.shelf.setShelfRate(static_cast<float>(fs));
     fx.chorus.setSampleRate(fs);
     fx.phaser.configure(static_cast<float>(fs), true);
-    fx.springDelay.setDelay(static_cast<float>(fs * kSpringDelayFactor));
+    setSpringDelayFor(fx, fs);
     fx.springToneFilter.state = 0.0f;
     fx.springToneFilter.sampleRate = static_cast<float>(fs);
     updateSpringTone(fx);
     if (stagesValue >= 0.5f) fx.phaser.setPreFilter(phaserPreFilterHz(stagesValue), fs, kPreFilterQ);
     fx.springDelay.clear();
     fx.reverb.retune(fs, true);
+    fx.reverb.clearLoops();  // nothing of the old rate's tail is left in them either
     fx.leftToneStage.configure(fs);
     fx.rightToneStage.configure(fs);
 }

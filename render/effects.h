@@ -33,6 +33,7 @@ struct Effects {
     std::atomic<float> springLevel{0.0f};
     float springFeedback = 0.0f;
     FractionalDelay springDelay;
+    float springBuildDelay = 0.0f;  // the delay it was built with, within its capacity
     OnePole springToneFilter;  // low-pass, in the spring feedback path
 };
 
@@ -42,6 +43,12 @@ bool buildEffects(Effects& fx, double engineRate, double baseRate);
 // The effect part of resetting voices: delay lines, rings, LFOs, shelf and
 // pre-filter states. The reverb, phaser sweep and tone stages stay.
 void resetEffectState(Effects& fx, double engineRate);
+
+// What resetting voices leaves of the effects, silenced too: the reverb's
+// buffers and loops, the spring feedback, the phaser stages (its sweep back
+// at the centre) and the stereo tone stages. Nothing of an earlier sound or
+// rate is left to carry on.
+void clearEffectTails(Effects& fx);
 
 // The effect part of a sample-rate change. stagesValue is the current
 // "Stages" value, which decides whether the pre-filters are redesigned.

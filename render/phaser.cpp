@@ -130,6 +130,12 @@ void Phaser::clearStageStates() {
     lastL = lastR = 0.0f;
 }
 
+void Phaser::restartSweep() {
+    os::LockGuard guard(lock);
+    position = derivedSweep().center;
+    if (increment < 0) increment = -increment;
+}
+
 // A setter holding the lock only postpones the pickup to the next sample.
 void Phaser::applyPending() {
     if (!lock.tryLock()) return;

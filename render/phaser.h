@@ -77,6 +77,13 @@ public:
     void applyPending();
     bool hasPending() const { return pendingFlags.load(std::memory_order_acquire) != 0; }
 
+    // Stage states and feedback memory back to 0. Audio-thread state: only
+    // while no block renders.
+    void clearStageStates();
+    // The sweep back at its centre, rising, as a configuration leaves it.
+    // Audio-thread state: only while no block renders.
+    void restartSweep();
+
     // The phaser proper on both slots: feedback, allpass chains, dry mix, sweep.
     void process(float frame[2]) {
         float fb = feedback.load(std::memory_order_relaxed);
@@ -122,7 +129,6 @@ private:
     PhaserSweep derivedSweep() const;
     void publishSweep();
     void buildTable(float* table, float forRate) const;
-    void clearStageStates();
 
     os::RecursiveLock lock;
     std::atomic<uint32_t> pendingFlags{0};

@@ -16,22 +16,68 @@ constexpr int kCombTuningTrim[kReverbCombs] = {450, 250, 156, 0, 0, 0, 0, 0};
 // ... and the built lengths of both channels moved once more.
 constexpr int kCombBuildAdjust[kReverbCombs] = {-200, -78, 0, 0, 0, 0, 5, 10};
 
-int truncTuning(float c, double sampleRate) {
-    return static_cast<int>(static_cast<double>(c) * sampleRate);
+// Below about 32 kHz the fixed trims of the 44.1 kHz table would shorten the
+// first combs to a sample and merge them; no comb gets shorter than this
+// share of its 44.1 kHz length scaled to the rate.
+constexpr double kReferenceRate = 44100.0;
+constexpr double kShortestCombShare = 0.5;
+
+// Held below any length a buffer could have, so absurd rates cannot overflow.
+constexpr double kLongestTuning = 1e8;
+
+int truncSamples(double samples) {
+    return static_cast<int>(std::min(samples, kLongestTuning));
 }
 
-// Buffers hold 4000 samples; rates far from 44100 must not step outside them
-// (above about 108 kHz) or below one sample (under about 26 kHz for combL0).
-int limitLength(int length) {
-    return std::clamp(length, 1, kReverbBufferSize);
+int truncTuning(float c, double sampleRate) {
+    return truncSamples(static_cast<double>(c) * sampleRate);
+}
+
+// At least one sample, and no more than a buffer holds.
+int limitLength(int length, int capacity) {
+    return std::clamp(length, 1, capacity);
 }
 
 } // namespace
 
 bool StereoReverb::create(double buildRate) {
     if (!(buildRate > 0.0)) return false;
-    buffers.assign(static_cast<size_t>(kReverbBuffers) * kReverbBufferSize, 0.0f);
-    auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * kReverbBufferSize; };
+    wet = 1.0f;
+    roomSize = 0.84f;
+    dry.store(0.0f, std::memory_order_relaxed);
+    damp = 0.32f;
+    width = 0.5f;
+    // Every buffer holds the longest length of the build rate, so each comb
+    // and allpass keeps its own length.
+    retune(std::min(buildRate, kReverbMaxSizingRate), false);
+    bufferLength = kReverbBufferSize;
+    for (int k = 0; k < kReverbCombs; ++k)
+        bufferLength = std::max(bufferLength, tuning[combSlot(k, 1)] + kCombBuildAdjust[k]);
+
+    retune(kReferenceRate, false);
+    int shortest[kReverbCombs][2];
+    for (int k = 0; k < kReverbCombs; ++k) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const double reference = tuning[combSlot(k, channel)] + kCombBuildAdjust[k];
+            shortest[k][channel] = truncSamples(kShortestCombShare * reference * buildRate / kReferenceRate);
+        }
+    }
+
+    retune(buildRate, false);
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)], bufferLength);
+        allpassR[k].size = limitLength(tuning[allpassSlot(k, 1)], bufferLength);
+        allpassL[k].feedback = kReverbAllpassFeedback;
+        allpassR[k].feedback = kReverbAllpassFeedback;
+    }
+    for (int k = 0; k < kReverbCombs; ++k) {
+        const int left = std::max(tuning[combSlot(k, 0)] + kCombBuildAdjust[k], shortest[k][0]);
+        const int right = std::max(tuning[combSlot(k, 1)] + kCombBuildAdjust[k], shortest[k][1]);
+        combL[k].size = limitLength(left, bufferLength);
+        combR[k].size = limitLength(right, bufferLength);
+    }
+    buffers.assign(static_cast<size_t>(kReverbBuffers) * static_cast<size_t>(bufferLength), 0.0f);
+    auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * bufferLength; };
     for (int k = 0; k < kReverbCombs; ++k) {
         combL[k].buffer = bufferAt(combSlot(k, 0));
         combR[k].buffer = bufferAt(combSlot(k, 1));
@@ -39,23 +85,6 @@ bool StereoReverb::create(double buildRate) {
     for (int k = 0; k < kReverbAllpasses; ++k) {
         allpassL[k].buffer = bufferAt(allpassSlot(k, 0));
         allpassR[k].buffer = bufferAt(allpassSlot(k, 1));
-    }
-
-    wet = 1.0f;
-    roomSize = 0.84f;
-    dry.store(0.0f, std::memory_order_relaxed);
-    damp = 0.32f;
-    width = 0.5f;
-    retune(buildRate, true);
-    for (int k = 0; k < kReverbAllpasses; ++k) {
-        allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)]);
-        allpassR[k].size = limitLength(tuning[allpassSlot(k, 1)]);
-        allpassL[k].feedback = kReverbAllpassFeedback;
-        allpassR[k].feedback = kReverbAllpassFeedback;
-    }
-    for (int k = 0; k < kReverbCombs; ++k) {
-        combL[k].size = limitLength(tuning[combSlot(k, 0)] + kCombBuildAdjust[k]);
-        combR[k].size = limitLength(tuning[combSlot(k, 1)] + kCombBuildAdjust[k]);
     }
     width = 1.0f;
     update();
@@ -82,6 +111,21 @@ void StereoReverb::retune(double sampleRate, bool clear) {
         std::fill_n(allpassL[k].buffer, allpassL[k].size, 0.0f);
         std::fill_n(allpassR[k].buffer, allpassR[k].size, 0.0f);
     }
+}
+
+void StereoReverb::clearLoops() {
+    for (CombFilter* bank : {combL, combR}) {
+        for (int k = 0; k < kReverbCombs; ++k) {
+            bank[k].filterStore = 0.0f;
+            bank[k].dcTrap.state = 0.0f;
+        }
+    }
+    outL = outR = 0.0f;
+}
+
+void StereoReverb::clear() {
+    std::fill(buffers.begin(), buffers.end(), 0.0f);
+    clearLoops();
 }
 
 void StereoReverb::update() {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int kReverbBufferSize = 4000;
+constexpr int kReverbBufferSize = 4000;  // per buffer, at least; more when the build rate needs it
+// Buffers grow with the build rate up to this rate; above it the lengths are held to them.
+constexpr double kReverbMaxSizingRate = 768000.0;
 constexpr int kReverbCombs = 8;
 constexpr int kReverbAllpasses = 4;
 constexpr int kReverbBuffers = 2 * (kReverbCombs + kReverbAllpasses);
@@ -80,13 +82,18 @@ struct StereoReverb {
     float outL = 0.0f, outR = 0.0f;
     CombFilter combL[kReverbCombs], combR[kReverbCombs];
     AllpassFilter allpassL[kReverbAllpasses], allpassR[kReverbAllpasses];
-    std::vector<float> buffers;  // kReverbBuffers x kReverbBufferSize, one block
+    std::vector<float> buffers;  // kReverbBuffers x bufferLength, one block
+    int bufferLength = kReverbBufferSize;
     int tuning[kReverbBuffers] = {};
 
-    // Engine build: allocates the buffers and fixes every length for this rate.
+    // Engine build: fixes every length for this rate and allocates buffers that hold them.
     bool create(double buildRate);
     // Recomputes the tuning table; with clear, silences every buffer. Lengths stay.
     void retune(double sampleRate, bool clear);
+    // The comb filter stores, DC traps and last outputs back to 0.
+    void clearLoops();
+    // Buffers and loops silent, as when built.
+    void clear();
     void update();
 
     void setWet(float v) { wet = v * kReverbWetScale; }

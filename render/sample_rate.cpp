@@ -33,8 +33,11 @@ void configureVoices(EngineState& e, double fs, float envRelease) {
         env.releaseMultiplier = envelopeReleaseMultiplier(envRelease, fs);
         env.recompute();
     }
+    // Their release follows "Env-Release" like the voices', so it never keeps
+    // the rate a program was last applied at.
     for (Envelope* env : {&e.bassEnv, &e.breathEnv}) {
         env->sampleRate = fs;
+        env->releaseMultiplier = envelopeReleaseMultiplier(envRelease, fs);
         env->recompute();
     }
 }
@@ -51,7 +54,7 @@ void configureRenderFilters(SynthEngine& s, double fs) {
 } // namespace
 
 bool setEngineSampleRate(SynthEngine& s, const RenderHost& host, float sampleRate) {
-    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return false;
+    if (!(sampleRate >= kMinEngineSampleRate) || !std::isfinite(sampleRate)) return false;
     const double fs = sampleRate;
     EngineState& e = s.engine;
     RenderState& r = s.render;

@@ -5,7 +5,10 @@
 #include "render/render_host.h"
 #include "render/synth_engine.h"
 
-// False, with nothing changed, for a rate that is not a positive number.
-// Rates outside 8000..384000 Hz leave the shelf and the phaser as they were;
+// Below this rate filters and delays lose their meaning; such rates are refused.
+constexpr float kMinEngineSampleRate = 8000.0f;
+
+// False, with nothing changed, for a rate below 8000 Hz or not a finite number.
+// Rates above 384000 Hz leave the shelf and the phaser as they were;
 // everything else follows the given rate.
 bool setEngineSampleRate(SynthEngine& synth, const RenderHost& host, float sampleRate);

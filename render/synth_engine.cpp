@@ -1,5 +1,7 @@
 #include "render/synth_engine.h"
 
+#include <cmath>
+
 #include "engine/note_handling.h"
 
 namespace {
@@ -17,6 +19,9 @@ constexpr FilterSetting kBodyFilter = {2100.0f, 1.14f};
 constexpr FilterSetting kToneFilter = {6450.0f, 1.4f};
 constexpr float kBodyResetHz = 4500.0f;
 constexpr double kConstructionRate = 44100.0;
+constexpr double kMinBuildRate = 8000.0;
+
+bool usableBuildRate(double rate) { return rate >= kMinBuildRate && std::isfinite(rate); }
 
 void buildFilter(StateVariableFilter& f, FilterSetting setting, double rate) {
     f = StateVariableFilter{};
@@ -52,8 +57,9 @@ void buildRenderState(RenderState& r, double rate) {
 }  // namespace
 
 bool SynthEngine::build(double sampleRate, double baseRate) {
-    const double rate = sampleRate > 0.0 ? sampleRate : kDefaultSampleRate;
-    const double hostRate = baseRate > 0.0 ? baseRate : rate;
+    // A rate no change would accept (below 8000 Hz, not a number) builds at 44100.
+    const double rate = usableBuildRate(sampleRate) ? sampleRate : kDefaultSampleRate;
+    const double hostRate = usableBuildRate(baseRate) ? baseRate : rate;
     buildEngine(engine, rate);
     buildRenderState(render, rate);
     if (!buildEffects(effects, rate, hostRate)) return false;
@@ -86,9 +92,32 @@ void SynthEngine::flushVoices() {
     effects.springToneFilter.state = 0.0f;
 }
 
+namespace {
+
+// Bounded state that only a damaged run can leave outside its range goes
+// back to where a fresh engine has it.
+void settleEngineState(EngineState& e) {
+    for (double& phase : e.masterPhase)
+        if (!(phase >= 0.0 && phase < 1.0)) phase = 0.0;
+    for (Envelope* env : {&e.bassEnv, &e.breathEnv})
+        if (!std::isfinite(env->level)) env->silence();
+}
+
+}  // namespace
+
 void SynthEngine::resetVoices() {
     engine.bassEnv.release();
     engine.bassNotes.clear();
     flushVoices();
     resetEffects();
+    // Nothing an earlier sound left behind carries on: the tails and the
+    // output follower start as in a fresh engine.
+    clearEffectTails(effects);
+    render.monoToneStage.clearState();
+    render.outputEnvelope = 0.0;
+    render.bassFadeLevel = 1.0f;
+    render.bassFadeIn = 0;
+    render.bassFadeDone = 1;
+    engine.bassPitchChanged = 0;
+    settleEngineState(engine);
 }

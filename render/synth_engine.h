@@ -13,8 +13,9 @@ struct SynthEngine {
     RenderState render;
 
     // The engine and effect steps of initEngine, at this sample rate (44100
-    // when it is not positive); baseRate is the host's rate for the phaser's
-    // pre-filters. Allocates; off the audio thread. False when memory fails.
+    // when it is below 8000 Hz or not a number); baseRate is the host's rate
+    // for the phaser's pre-filters. Allocates; off the audio thread. False
+    // when memory fails.
     bool build(double sampleRate, double baseRate);
 
     // One block of stereo audio; nothing is written when frames is below 1.
@@ -25,6 +26,8 @@ struct SynthEngine {
     void resetEffects();
     // Every voice silenced and its state cleared (also on a waveform change).
     void flushVoices();
-    // Before a program is applied and on resume.
+    // Before a program is applied and on resume: voices silenced, the bass
+    // released, and every effect tail, filter state and the output follower
+    // at rest as in a fresh engine.
     void resetVoices();
 };

@@ -32,6 +32,8 @@ struct ToneStage {
     void configure(double sampleRate);
     // Moves both corners with the "HP" value h (0..1).
     void retune(double h);
+    // States back to rest; the tuning stays.
+    void clearState() { lp1 = hp1 = bp1 = lp2 = hp2 = bp2 = 0.0; }
 
     double process(float x) {
         double xin = g1 * x;

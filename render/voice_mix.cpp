@@ -91,11 +91,23 @@ void clearLanes(const VoiceLanes& v, float* __restrict signal) {
     for (int32_t i = 0; i < v.lanes; ++i) signal[i] = 0.0f;
 }
 
-template <bool kSquared>
-void operatorLanes(OperatorBank& op, const VoiceLanes& v, const float* __restrict phase, float* __restrict out) {
+void feedbackSineLanes(OperatorBank& op, const VoiceLanes& v, const float* __restrict phase, float* __restrict out) {
+    const KeptLanes<float> kept(v, op.output), keptPrevious(v, op.previousOutput);
+    for (int32_t i = 0; i < v.lanes; ++i) {
+        const float y = feedbackSine(phase[i], op.output[i], op.previousOutput[i]);
+        op.previousOutput[i] = op.output[i];
+        op.output[i] = y;
+        out[i] = y;
+    }
+    kept.restore(v, op.output);
+    keptPrevious.restore(v, op.previousOutput);
+}
+
+void squaredFeedbackLanes(OperatorBank& op, const VoiceLanes& v, const float* __restrict phase,
+                          float* __restrict out) {
     const KeptLanes<float> kept(v, op.output);
     for (int32_t i = 0; i < v.lanes; ++i) {
-        const float y = kSquared ? squaredFeedbackSine(phase[i], op.output[i]) : feedbackSine(phase[i], op.output[i]);
+        const float y = squaredFeedbackSine(phase[i], op.output[i]);
         op.output[i] = y;
         out[i] = y;
     }
@@ -182,7 +194,7 @@ void signalA(EngineState& e, VoiceLanes& v, int32_t mode) {
     switch (mode) {
     case 0:
         phasesAsFloat(v, 1.0, 0.0, phase);
-        operatorLanes<false>(e.voiceOpA, v, phase, v.a);
+        feedbackSineLanes(e.voiceOpA, v, phase, v.a);
         voiceFilterLanes(e.voiceFilters, v, v.a);
         break;
     case 1:
@@ -190,7 +202,7 @@ void signalA(EngineState& e, VoiceLanes& v, int32_t mode) {
         break;
     case 2:
         phasesAsFloat(v, 1.0, 0.0, phase);
-        operatorLanes<true>(e.voiceOpA, v, phase, v.a);
+        squaredFeedbackLanes(e.voiceOpA, v, phase, v.a);
         break;
     default:
         clearLanes(v, v.a);
@@ -204,14 +216,14 @@ void signalB(EngineState& e, VoiceLanes& v, int32_t mode, double violinOffset) {
     switch (mode) {
     case 0:
         phasesAsFloat(v, 2.0, violinOffset, phase);
-        operatorLanes<false>(e.voiceOpB, v, phase, v.b);
+        feedbackSineLanes(e.voiceOpB, v, phase, v.b);
         break;
     case 1:
         waveLanes(e.voiceOscB, v, 2.0, violinOffset, v.b);
         break;
     case 2:
         phasesAsFloat(v, 2.0, 0.0, phase);
-        operatorLanes<true>(e.voiceOpB, v, phase, v.b);
+        squaredFeedbackLanes(e.voiceOpB, v, phase, v.b);
         break;
     default:
         clearLanes(v, v.b);

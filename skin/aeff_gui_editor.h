@@ -52,6 +52,7 @@ public:
 protected:
     // The frame's idle, unless the editor is already inside its own.
     void idleFrame();
+    bool insideIdle() const { return inIdleStuff; }
     void setEditorSize(int width, int height);
     // Milliseconds of a steady clock.
     static uint32_t ticks();

@@ -51,6 +51,11 @@ DocumentOpener setDocumentOpener(DocumentOpener opener) {
 CAbout::CAbout(const CRect& rect, CControlListener* listener, long tag)
     : CSplashScreen(rect, listener, tag, static_cast<CView*>(nullptr)) {}
 
+void CAbout::setMode(uint8_t newMode) {
+    mode = newMode;
+    if (mode == kAboutHelpMode) setMouseEnabled(false);
+}
+
 void CAbout::draw(CDrawContext* context) {
     if (getValue() == 0.0f) {
         setDirty(false);
@@ -111,7 +116,11 @@ void CAbout::openHelp() {
     mode = kAboutFinished;
     std::string viewer;
     os::readSetting(kHelpViewerKey, viewer);
-    openerSlot()(os::moduleFolder() + kHelpDocumentName, viewer);
+    const std::string path = os::moduleFolder() + kHelpDocumentName;
+    if (openerSlot()(path, viewer)) return;
+    const std::string tried = viewer.empty() ? "xdg-open" : viewer + " nor xdg-open";
+    std::fprintf(stderr, "Aurivelle: cannot show the help document %s: neither %s could be started\n", path.c_str(),
+                 tried.c_str());
 }
 
 CMouseEventResult CAbout::onMouseDown(CPoint& where, const long& buttons) {

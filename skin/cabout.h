@@ -17,7 +17,8 @@ constexpr uint8_t kAboutPanelMode = 1;
 constexpr uint8_t kAboutHelpMode = 2;
 constexpr uint8_t kAboutFinished = 255;
 
-// Opens a document; os::openDocument unless a test puts its own in.
+// Opens a document; os::openDocument unless a test puts its own in. False
+// when no viewer could be started.
 using DocumentOpener = bool (*)(const std::string& path, const std::string& viewer);
 DocumentOpener setDocumentOpener(DocumentOpener opener);
 
@@ -25,7 +26,9 @@ class CAbout : public CSplashScreen {
 public:
     CAbout(const CRect& size, CControlListener* listener, long tag);
 
-    void setMode(uint8_t newMode) { mode = newMode; }
+    // The help mode draws nothing and only opens the document: it takes no
+    // clicks, so the next click reaches the control under the pointer.
+    void setMode(uint8_t newMode);
     uint8_t getMode() const { return mode; }
     void setCount(int32_t newCount) { count = newCount; }
     int32_t getCount() const { return count; }

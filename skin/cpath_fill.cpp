@@ -15,14 +15,9 @@ const CColor kFallbackFrameColour = MakeCColor(201, 201, 255);
 const CColor kPanelColour = MakeCColor(210, 45, 45);
 const CColor kFieldColour = MakeCColor(201, 201, 255);
 const CColor kFieldOutline = MakeCColor(127, 127, 127);
+// The field's own text: white on the light field would be unreadable.
+const CColor kFieldTextColour = MakeCColor(20, 20, 70);
 constexpr CCoord kFieldTextInset = 4;
-
-struct PromptLine {
-    CRect rect;  // in view coordinates
-    CFontRef font;
-    CCoord fontSize;
-    const char* text;
-};
 
 const PromptLine kPromptLines[] = {
     {CRect(3, 45, 597, 69), kNormalFontVeryBig, 14, "The plugin is not installed correctly, some files are missing."},
@@ -34,6 +29,10 @@ const PromptLine kPromptLines[] = {
     {CRect(3, 135, 597, 159), kNormalFontVeryBig, 15,
      "Alternatively you may place the files along with the DLL in the VSTplugins folder."},
 };
+
+// Below the panel, on the frame's light background: what the entered folder is used for.
+const PromptLine kFolderUseLine = {CRect(3, 160, 597, 184), kNormalFontVerySmall, 10, kFolderUseText};
+const CColor kFolderUseColour = MakeCColor(30, 30, 80);
 
 } // namespace
 
@@ -66,11 +65,9 @@ void CPathFill::draw(CDrawContext* context) {
     context->setFillColor(kPanelColour);
     context->fillRect(panel.offset(size.left, size.top));
     context->setFontColor(kPromptFontColour);
-    for (const PromptLine& line : kPromptLines) {
-        CRect r(line.rect);
-        context->setFont(line.font, line.fontSize);
-        context->drawString(line.text, r.offset(size.left, size.top), false, kLeftText);
-    }
+    for (const PromptLine& line : kPromptLines) drawLine(context, line);
+    context->setFontColor(kFolderUseColour);
+    drawLine(context, kFolderUseLine);
 
     CRect field = fieldRect();
     context->setFillColor(kFieldColour);
@@ -85,17 +82,29 @@ void CPathFill::draw(CDrawContext* context) {
     CRect textArea(field);
     textArea.inset(kFieldTextInset, 0);
     context->setFont(fontID);
-    context->setFontColor(fontColor);
+    context->setFontColor(kFieldTextColour);
     context->drawString(text, textArea, false, kLeftText);
     setDirty(false);
 }
 
+void CPathFill::drawLine(CDrawContext* context, const PromptLine& line) const {
+    CRect r(line.rect);
+    context->setFont(line.font, line.fontSize);
+    context->drawString(line.text, r.offset(size.left, size.top), false, kLeftText);
+}
+
 void CPathFill::drawEditField(CDrawContext* context) {
-    // The edit copy sits over the field only, not over the explanation.
-    CRect keep = size;
+    // The edit copy sits over the field only, not over the explanation, and
+    // is as legible as the field.
+    const CRect keepSize = size;
+    const CColor keepFont = fontColor, keepBack = backColor;
     size = fieldRect();
+    fontColor = kFieldTextColour;
+    backColor = kFieldColour;
     CTextEdit::drawEditField(context);
-    size = keep;
+    size = keepSize;
+    fontColor = keepFont;
+    backColor = keepBack;
 }
 
 CMouseEventResult CPathFill::onMouseDown(CPoint&, const long& buttons) {

@@ -5,6 +5,15 @@
 #include "platform/gui/ctextedit.h"
 
 inline constexpr const char* kPathPromptText = "Enter here the full path to your Pellorant Data folder";
+inline constexpr const char* kFolderUseText =
+    "Aurivelle keeps its MIDI controller map in the folder you enter, and loads skins from the skin folders in it.";
+
+struct PromptLine {
+    CRect rect;  // in view coordinates
+    CFontRef font;
+    CCoord fontSize;
+    const char* text;
+};
 
 class CPathFill : public CTextEdit {
 public:
@@ -28,6 +37,8 @@ public:
     CRect fieldRect() const;
 
 private:
+    void drawLine(CDrawContext* context, const PromptLine& line) const;
+
     char enteredPath[256];
     bool edited = false;
 };

@@ -149,15 +149,37 @@ SkinVariable makeSkinVariable(std::string_view name, double value) {
     return record;
 }
 
+namespace {
+
+std::string lowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = skin::lowerAscii(c);
+    return lower;
+}
+
+} // namespace
+
+const SkinVariable* SkinVariableTable::find(std::string_view name) const {
+    const auto found = firstByName.find(lowerName(name));
+    return found == firstByName.end() ? nullptr : &records[found->second];
+}
+
+SkinVariable* SkinVariableTable::find(std::string_view name) {
+    const auto found = firstByName.find(lowerName(name));
+    return found == firstByName.end() ? nullptr : &records[found->second];
+}
+
+void SkinVariableTable::append(const SkinVariable& record) {
+    // Keyed by the name as stored, so a name cut to the field finds itself.
+    firstByName.emplace(lowerName(record.name), records.count());
+    records.append(record);
+}
+
 bool lookupVariable(const SkinVariableTable& table, std::string_view name, double& value) {
-    uint8_t signature = nameSignature(name);
-    for (const SkinVariable& variable : table) {
-        if (variable.signature == signature && skin::sameName(variable.name, name)) {
-            value = variable.value;
-            return true;
-        }
-    }
-    return false;
+    const SkinVariable* variable = table.find(name);
+    if (!variable) return false;
+    value = variable->value;
+    return true;
 }
 
 void defineVariable(SkinVariableTable& table, const SkinVariable& record) { table.append(record); }
@@ -184,13 +206,10 @@ bool evaluateStatement(SkinVariableTable& table, std::string_view text, double& 
     ++p;
     double result = 0.0;
     if (!evaluateExpression(table, text, p, kStatementPrecedence, result)) return false;
-    uint8_t signature = nameSignature(name);
-    for (SkinVariable& variable : table) {
-        if (variable.signature == signature && skin::sameName(variable.name, name)) {
-            variable.value = result;
-            value = result;
-            return true;
-        }
+    if (SkinVariable* variable = table.find(name)) {
+        variable->value = result;
+        value = result;
+        return true;
     }
     defineVariable(table, makeSkinVariable(name, result));
     value = result;

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 constexpr int kMaxSkinNameLength = 59;      // longest variable name in an expression
 constexpr int kMaxExpressionNesting = 100;  // parentheses and unary minus, together
@@ -17,8 +19,25 @@ struct SkinVariable {
     double value = 0.0;
 };
 
-// Variables in creation order; one table per skin load.
-using SkinVariableTable = GrowList<SkinVariable>;
+// Variables in creation order; one table per skin load. Lookups go through
+// an index by name (ignoring case): skins may define tens of thousands.
+class SkinVariableTable {
+public:
+    std::size_t count() const { return records.count(); }
+    bool empty() const { return records.empty(); }
+    const SkinVariable& operator[](std::size_t i) const { return records[i]; }
+    auto begin() const { return records.begin(); }
+    auto end() const { return records.end(); }
+
+    // The first variable of that name (ignoring case), or null.
+    const SkinVariable* find(std::string_view name) const;
+    SkinVariable* find(std::string_view name);
+    void append(const SkinVariable& record);
+
+private:
+    GrowList<SkinVariable> records;
+    std::unordered_map<std::string, std::size_t> firstByName;  // lower-case name to index
+};
 
 // A quick filter for lookups; names differing only in ASCII case share it.
 uint8_t nameSignature(std::string_view name);

@@ -1,6 +1,8 @@
 #pragma once
 // The skin engine's list of records: room for 32 at the start, 16 more each
-// time it is full. UI-thread code only; it allocates as it grows.
+// time it is full. UI-thread code only; it allocates as it grows. The room is
+// bookkeeping: the storage itself grows geometrically, so a skin with tens of
+// thousands of records is not copied over and over.
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -14,14 +16,14 @@ public:
     GrowList() { items.reserve(kInitialRoom); }
 
     void append(T item) {
-        if (items.size() == items.capacity()) items.reserve(items.capacity() + kGrowth);
+        if (items.size() == listRoom) listRoom += kGrowth;
         items.push_back(std::move(item));
     }
     // Empties the list and keeps its room.
     void clear() { items.clear(); }
 
     std::size_t count() const { return items.size(); }
-    std::size_t room() const { return items.capacity(); }
+    std::size_t room() const { return listRoom; }
     bool empty() const { return items.empty(); }
 
     T& operator[](std::size_t i) { return items[i]; }
@@ -34,4 +36,5 @@ public:
 
 private:
     std::vector<T> items;
+    std::size_t listRoom = kInitialRoom;
 };

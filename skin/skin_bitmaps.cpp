@@ -1,6 +1,7 @@
 #include "skin/skin_bitmaps.h"
 
 #include "platform/gui/cbitmap.h"
+#include "skin/skin_files.h"
 #include "skin/skin_text.h"
 
 #include <new>
@@ -37,7 +38,8 @@ CBitmap* getSkinBitmap(SkinContext& context, std::string_view name) {
     auto* bitmap = new (std::nothrow) CBitmap(0, 0);
     if (!bitmap) return nullptr;
     if (isSkinRelativePath(name)) {
-        bitmap->loadFromFile(context.skinFolder + std::string(name));
+        const std::string found = findInFolder(context.skinFolder, name);
+        bitmap->loadFromFile(found.empty() ? context.skinFolder + std::string(name) : found);
         applySkinColourKey(*bitmap);
     }
     context.bitmaps.append(SkinBitmapRecord{std::string(name), bitmap});

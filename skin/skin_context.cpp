@@ -11,10 +11,10 @@ SkinContext::~SkinContext() {
 }
 
 int createSkinContext(SkinContext& context, SkinNameList& skinNames, void* parentWindow, bool backgroundOnly) {
-    std::string moduleFolder = os::moduleFolder();
-    context.skinName = readSkinChoice(moduleFolder);
-    int listed = listSkins(skinNames, moduleFolder);
-    context.skinFolder = moduleFolder + context.skinName + "/";
+    const std::string home = skinHome();
+    context.skinName = readSkinChoice(home);
+    int listed = listSkins(skinNames, home);
+    context.skinFolder = home + context.skinName + "/";
     context.backgroundOnly = backgroundOnly;
     context.parentWindow = parentWindow;
     return listed;

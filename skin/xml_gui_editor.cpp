@@ -82,7 +82,7 @@ bool xmlGuiEditor::loadSkin(void* parentWindow, bool backgroundOnly) {
     SkinContext context;
     skinCount = createSkinContext(context, skinNames, parentWindow, backgroundOnly);
 
-    XmlTree tree(readXmlFile(context.skinFolder + kSkinFileName));
+    XmlTree tree(readXmlFile(skinFileIn(context.skinFolder)));
     if (!tree) {
         skinFailed = true;
         return false;
@@ -153,9 +153,14 @@ void xmlGuiEditor::close() {
     skinCount = 0;
     currentSkinIndex = 0;
     reloadRequested = false;
+    skinReloadPending = false;  // the next opening reads the choice anyway
 }
 
 void xmlGuiEditor::idle() {
+    if (!frame) return;
+    // Linux hosts hide the editor window rather than close it: a chosen skin
+    // is loaded here, never from inside the frame's own event handling.
+    if (skinReloadPending && !insideIdle()) reloadSkinInPlace();
     if (!frame) return;
     if (skinFailed) {
         // The prompt only needs its window served.
@@ -274,10 +279,49 @@ void xmlGuiEditor::valueChanged(CControl* control) { valueChanged(nullptr, contr
 void xmlGuiEditor::chooseSkin(CControl* control) {
     const auto i = static_cast<long>(control->getValue());
     if (i < 0 || i >= static_cast<long>(skinNames.count())) return;
+    if (writeSkinChoice(skinNames[static_cast<std::size_t>(i)])) {
+        skinReloadPending = true;
+        return;
+    }
+    // The choice cannot be kept: the notice is all the user gets.
     reloadRequested = true;
     doIdleStuff();
-    writeSkinChoice(skinNames[static_cast<std::size_t>(i)]);
     reloadRequested = false;
+}
+
+bool xmlGuiEditor::chosenSkinLoads() {
+    SkinContext context;
+    SkinNameList names;
+    createSkinContext(context, names, nullptr, true);
+    XmlTree tree(readXmlFile(skinFileIn(context.skinFolder)));
+    for (const XmlElement* e = tree.get(); e; e = e->nextSibling) {
+        if (!skin::sameName(e->name, "GUI")) continue;
+        for (const XmlElement* child = e->firstChild; child; child = child->nextSibling)
+            if (skin::sameName(child->name, "background")) return true;
+        return false;
+    }
+    return false;
+}
+
+void xmlGuiEditor::reloadSkinInPlace() {
+    skinReloadPending = false;
+    if (!chosenSkinLoads()) {
+        // The open skin stays, with the notice that the choice waits for the next opening.
+        reloadRequested = true;
+        return;
+    }
+    void* parentWindow = systemWindow;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    reloadingSkin = true;
+    close();
+    const bool opened = open(parentWindow);
+    reloadingSkin = false;
+    if (!opened) return;
+    const int newWidth = rect.right - rect.left;
+    const int newHeight = rect.bottom - rect.top;
+    if (effect && (newWidth != width || newHeight != height))
+        effect->hostCall(vst::audioMasterSizeWindow, newWidth, newHeight);
 }
 
 void xmlGuiEditor::valueChanged(CDrawContext* context, CControl* control) {

@@ -106,6 +106,8 @@ protected:
     void setInitialValue(CControl* control, long tag);
     bool isMenuTag(long tag) const;
     void setBackgroundBitmap(CBitmap* bitmap);
+    // True while a newly chosen skin replaces the open one in the same window.
+    bool isReloadingSkin() const { return reloadingSkin; }
     // Calls customControlChanged so that the base valueChanged it may call
     // back ignores tags neither side handles instead of going round again.
     void runCustomControlChanged(CDrawContext* context, CControl* control);
@@ -135,11 +137,17 @@ private:
     void showFocusedParameter();
     void redrawTargets(CFrame* target, long sourceTag);
     void chooseSkin(CControl* control);
+    // Replaces the open skin by the chosen one, in the same host window.
+    void reloadSkinInPlace();
+    bool chosenSkinLoads();
     void resetSkinState();
     void setControlValue(CControl* control, int32_t index, float value);
     void applyPendingMenuValues();
 
     bool inCustomControlChanged = false;
+    // A skin was chosen; the next idle outside the frame's own events loads it.
+    bool skinReloadPending = false;
+    bool reloadingSkin = false;
     // Menus keep their current entry outside the atomic value, so values for
     // them from other threads wait here (NaN: none) for the next idle.
     std::thread::id uiThread;

@@ -190,6 +190,7 @@ bool CFrame::addView(CView* view) {
     {
         os::LockGuard guard(viewsLock);
         views.push_back(view);
+        children.insert(view);
     }
     view->attached(this);
     view->setDirty(true);
@@ -217,6 +218,7 @@ bool CFrame::removeView(CView* view, bool withForget) {
         auto it = std::find(views.begin(), views.end(), view);
         if (it == views.end()) return false;
         views.erase(it);
+        children.erase(view);
     }
     addInvalid(view->getViewSize());
     forgetView(view);
@@ -230,6 +232,7 @@ bool CFrame::removeAll(bool withForget) {
     {
         os::LockGuard guard(viewsLock);
         all.swap(views);
+        children.clear();
     }
     for (CView* view : all) {
         forgetView(view);
@@ -242,7 +245,7 @@ bool CFrame::removeAll(bool withForget) {
 
 bool CFrame::isChild(const CView* view) const {
     os::LockGuard guard(viewsLock);
-    return std::find(views.begin(), views.end(), view) != views.end();
+    return children.count(view) != 0;
 }
 
 long CFrame::getNbViews() const {

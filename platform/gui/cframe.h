@@ -4,6 +4,7 @@
 // takes the window's mouse and keyboard events at each idle call.
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gui/cview.h"
@@ -134,6 +135,8 @@ private:
     FrameWindow* window = nullptr;
     CDrawContext* backBuffer = nullptr;
     std::vector<CView*> views;
+    // The same views as a set: large skins add tens of thousands, each checked first.
+    std::unordered_set<const CView*> children;
     mutable os::RecursiveLock viewsLock;  // other threads read the list, the UI thread changes it
     std::vector<CRect> invalidRects;
     mutable os::RecursiveLock invalidLock;  // views may be invalidated from any thread

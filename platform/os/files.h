@@ -17,6 +17,9 @@ std::string userDataBase();
 std::string userConfigBase();
 
 bool folderExists(const std::string& path);
+// True when both paths lead to one existing file (the same device and
+// inode, through links or different spellings of the path).
+bool sameFile(const std::string& a, const std::string& b);
 bool fileExists(const std::string& path);
 // Creates one folder level; true when it exists afterwards.
 bool makeFolder(const std::string& path);
@@ -24,10 +27,12 @@ bool makeFolder(const std::string& path);
 bool makeFolders(const std::string& path);
 // Names of the sub-folders of path (no "." or ".."), sorted.
 std::vector<std::string> listFolders(const std::string& path);
+// Names of every entry of path, files and folders (no "." or ".."), sorted.
+std::vector<std::string> listEntries(const std::string& path);
 
 bool readFile(const std::string& path, std::vector<uint8_t>& data);
 // Writes to a temporary file beside path, then renames it over path, so a
-// reader never sees a partial file.
+// reader never sees a partial file. An existing file's mode is kept.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size);
 
 // Opens a document with the desktop's viewer (argument vector, no shell).

@@ -68,6 +68,12 @@ bool folderExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -89,17 +95,23 @@ bool makeFolders(const std::string& path) {
     return true;
 }
 
-std::vector<std::string> listFolders(const std::string& path) {
+std::vector<std::string> listEntries(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = opendir(path.c_str());
     if (!dir) return names;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (folderExists(withoutTrailingSlash(path) + "/" + name)) names.push_back(name);
+        if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> listFolders(const std::string& path) {
+    std::vector<std::string> names;
+    for (std::string& name : listEntries(path))
+        if (folderExists(withoutTrailingSlash(path) + "/" + name)) names.push_back(std::move(name));
     return names;
 }
 
@@ -120,6 +132,9 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
     std::string temporary = path + ".tmp." + std::to_string(getpid());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // The replacement keeps the mode the user gave the file.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
     const char* bytes = static_cast<const char*>(data);
     size_t written = 0;
     while (written < size) {

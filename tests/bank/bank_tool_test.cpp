@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -169,4 +171,31 @@ TEST(ShippedBank, IsInTheBundleWithTheProgramsOfItsSource) {
     EXPECT_GE(programCount, 24);
     for (int p = 0; p < kProgramCount; ++p) EXPECT_STREQ(shipped->programs[p].name, source->programs[p].name) << p;
     EXPECT_EQ(std::memcmp(shipped.get(), source.get(), sizeof(SynthBank)), 0);
+}
+
+TEST(BankTool, RefusesToWriteOverItsInputWhateverThePathSays) {
+    BankFolder folder;
+    folder.write("source.txt", kSource);
+    ASSERT_EQ(runBankTool({"build", folder.file("source.txt"), folder.file("bank.fxb")}, folder).exitCode, 0);
+    ASSERT_EQ(symlink(folder.file("source.txt").c_str(), folder.file("linked.txt").c_str()), 0);
+    ASSERT_EQ(link(folder.file("bank.fxb").c_str(), folder.file("hard.fxb").c_str()), 0);
+    const std::string source = folder.read("source.txt");
+    const std::string bank = folder.read("bank.fxb");
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"build", folder.file("source.txt"), folder.file("source.txt")}},
+        {{"build", folder.file("source.txt"), folder.file("linked.txt")}},
+        {{"program", folder.file("source.txt"), folder.path + "/./source.txt"}},
+        {{"dump", folder.file("bank.fxb"), folder.file("hard.fxb")}},
+        {{"dump", folder.file("hard.fxb"), folder.file("bank.fxb")}},
+    };
+    for (const Case& c : cases) {
+        RunResult run = runBankTool(c.args, folder);
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << " " << c.args[2];
+        EXPECT_NE(run.err.find("same file"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(folder.read("source.txt"), source) << c.args[2];
+        EXPECT_EQ(folder.read("bank.fxb"), bank) << c.args[2];
+    }
 }

@@ -1,6 +1,6 @@
 // Every shipped program, played through the real plug-in by aurivelle-render,
-// must be audible and stay below clipping. Skipped while the plug-in or the
-// render tool is missing or the instrument makes no sound at all.
+// must be audible and stay below clipping. The render tool and the bundle are
+// built before the tests run, so a missing one is a failure.
 #include "bank_fixture.h"
 
 #include "tools/bank/fx_format.h"
@@ -66,8 +66,10 @@ class ShippedSound : public ::testing::Test {
 protected:
     void SetUp() override {
         bundle = AURIVELLE_BUNDLE_FOLDER;
-        if (!std::filesystem::exists(AURIVELLE_RENDER_TOOL)) GTEST_SKIP() << "no render tool yet";
-        if (!std::filesystem::exists(bundle + "/Aurivelle.so")) GTEST_SKIP() << "no plug-in module yet";
+        ASSERT_TRUE(std::filesystem::exists(AURIVELLE_RENDER_TOOL))
+            << "the render tool is missing: " << AURIVELLE_RENDER_TOOL;
+        ASSERT_TRUE(std::filesystem::exists(bundle + "/Aurivelle.so"))
+            << "the plug-in module is missing from " << bundle;
         // The plug-in keeps per-user files; give it a private home for them.
         setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
@@ -95,13 +97,14 @@ protected:
 } // namespace
 
 TEST_F(ShippedSound, EveryProgramIsAudibleAndBelowClipping) {
-    // First the instrument's own defaults: if they make no sound, the
-    // instrument is not playing yet and there is nothing to judge.
+    // First the instrument's own defaults: a silent instrument fails here,
+    // with the reason, before any shipped program is judged.
     auto fresh = std::make_unique<SynthBank>();
     freshBank(*fresh);
     folder.write("fresh.fxb", writeFx(*fresh, FxKind::ChunkBank));
     Sound probe = render(folder.file("fresh.fxb"), 0);
-    if (!probe.rendered || probe.peak < kSomeSound) GTEST_SKIP() << "the instrument makes no sound yet " << probe.error;
+    ASSERT_TRUE(probe.rendered) << "the default program does not render: " << probe.error;
+    ASSERT_GE(probe.peak, kSomeSound) << "the instrument is silent with its default program";
 
     auto source = std::make_unique<SynthBank>();
     int programCount = 0;

@@ -10,13 +10,18 @@ struct MenuScript {
     long choose = -1;  // the entry to click, -1 to dismiss
     int opened = 0;
     std::vector<std::string> entries;  // of the last list shown
+    std::vector<bool> ticks;           // of those entries
 
     void attach(CFrame& frame) {
         frame.setModalDriver([this](CFrame& f) {
             ++opened;
             entries.clear();
+            ticks.clear();
             COptionMenu* menu = f.getPopupMenu();
-            for (long i = 0; menu && i < menu->getNbEntries(); i++) entries.push_back(menu->getEntryText(i));
+            for (long i = 0; menu && i < menu->getNbEntries(); i++) {
+                entries.push_back(menu->getEntryText(i));
+                ticks.push_back(menu->isCheckEntry(i));
+            }
             CRect row;
             if (choose < 0 || !f.getPopupEntryRect(choose, row)) return false;
             CPoint at(row.left + 3, row.top + row.height() / 2);

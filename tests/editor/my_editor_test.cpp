@@ -113,6 +113,30 @@ TEST_F(InstrumentEditorTest, ReopeningBuildsFreshOverlaysOnly) {
     EXPECT_EQ(viewsOf<CMidiLearn>().size(), 20u);
 }
 
+TEST_F(InstrumentEditorTest, TheLearnMenuTicksOnlyWhileLearningIsArmedAndStopMessagesLeaveItArmed) {
+    openWith(instrumentSkin());
+    rightClickKnob(5, -1);
+    EXPECT_EQ(script.ticks, std::vector<bool>{false});
+    rightClickKnob(5, 0);  // arms
+    rightClickKnob(5, -1);
+    EXPECT_EQ(script.ticks, std::vector<bool>{true});
+    rightClickKnob(6, -1);  // another parameter is not the armed one
+    EXPECT_EQ(script.ticks, std::vector<bool>{false});
+
+    // What hosts send on stop: channel-mode messages, which bind nothing.
+    play(0xB0, 123, 0);
+    play(0xB0, 121, 0);
+    play(0xBF, 120, 0);
+    play(0xB0, 127, 0);
+    EXPECT_EQ(editor->getLearnTarget(), 5);
+    for (const auto& entry : controllerMap) EXPECT_EQ(entry.load(), kUnbound);
+
+    play(0xB0, 21, 127);
+    EXPECT_EQ(controllerMap[5].load(), 21);
+    rightClickKnob(5, -1);
+    EXPECT_EQ(script.ticks, (std::vector<bool>{false, false}));
+}
+
 TEST_F(InstrumentEditorTest, LearnArmsBindsDrivesAndForgets) {
     openWith(instrumentSkin());
     synth->setParameter(5, 0.25f);
@@ -194,6 +218,24 @@ TEST_F(InstrumentEditorTest, HelpEntryOpensTheHelpDocumentOnce) {
     EXPECT_EQ(openedDocuments()[0], module + "AUV_help.rtf");
 }
 
+TEST_F(InstrumentEditorTest, AfterHelpTheNextClickReachesTheControlUnderThePointer) {
+    openWith(instrumentSkin());
+    for (bool idledFirst : {false, true}) {
+        synth->setParameter(2, 0.5f);
+        chooseMenuEntry(1);
+        if (idledFirst)
+            for (int i = 0; i < 3; i++) editor->idle();
+        const CPoint centre = knobCentre(2);
+        pressAt(frame(), centre);
+        for (int dy = 5; dy <= 40; dy += 5) dragTo(frame(), CPoint(centre.h, centre.v - dy));
+        releaseAt(frame(), CPoint(centre.h, centre.v - 40));
+        EXPECT_NEAR(synth->getParameter(2), 0.7f, 1e-4f) << idledFirst;
+        editor->idle();
+    }
+    EXPECT_EQ(openedDocuments().size(), 2u);
+    EXPECT_EQ(viewsOf<CAbout>().size(), 0u);  // the help views have done their work and gone
+}
+
 TEST_F(InstrumentEditorTest, AboutEntryAnimatesOverTheWholeEditorUntilClicked) {
     openWith(instrumentSkin());
     chooseMenuEntry(2);
@@ -226,15 +268,9 @@ TEST_F(InstrumentEditorTest, NextSkinEntryStepsThroughTheSkinsAndWraps) {
     ASSERT_TRUE(os::readSetting(kSkinChoiceKey, chosen));
     EXPECT_EQ(chosen, "dark");
     EXPECT_EQ(controlOf(kInstrumentMenuTag)->getValue(), 0.0f);
-    editor->idle();
-    bool notice = false;
-    for (CDisplay* display : viewsOf<CDisplay>())
-        notice = notice || std::string(display->getText()) == kReloadNotice;
-    EXPECT_TRUE(notice);
-
-    editor->close();
-    ASSERT_TRUE(open());
+    editor->idle();  // the chosen skin replaces the open one
     EXPECT_EQ(editor->getCurrentSkinIndex(), 0);
+    EXPECT_EQ(viewsOf<CMidiLearn>().size(), 20u);
     script.attach(frame());
     chooseMenuEntry(3);
     ASSERT_TRUE(os::readSetting(kSkinChoiceKey, chosen));

@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kKnobDrag = 40;  // pixels: a fifth of the linear range
 
+std::set<int32_t> everyParameter() {
+    std::set<int32_t> all;
+    for (int32_t p = 0; p < kParameterTableSize; p++) all.insert(p);
+    return all;
+}
+
 class ShippedSkins : public EditorTest {
 protected:
     ShippedSkins() {
@@ -122,21 +128,21 @@ TEST_F(ShippedSkins, EveryParameterControlMovesItsParameterAndTheHostHearsIt) {
     for (const std::string& name : skins) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(openSkin(name));
-        int moved = 0;
+        std::set<int32_t> moved;
         for (CMidiLearn* overlay : viewsOf<CMidiLearn>()) {
             CControl* control = overlay->getTarget();
             const auto p = int32_t(control->getTag());
             const float before = synth->getParameter(p);
             host.automated.clear();
             if (!moveControl(control)) continue;
-            moved++;
+            moved.insert(p);
             EXPECT_NE(synth->getParameter(p), before) << control->getClassName() << " of parameter " << p;
             auto last = std::find_if(host.automated.rbegin(), host.automated.rend(),
                                      [p](const AutomateRecord& r) { return r.index == p; });
             ASSERT_NE(last, host.automated.rend()) << "no automation for parameter " << p;
             EXPECT_EQ(last->value, synth->getParameter(p));
         }
-        EXPECT_GT(moved, 20);
+        EXPECT_EQ(moved, everyParameter());
         EXPECT_EQ(editor->getLearnTarget(), kNoLearnTarget);  // no left click arms learning
     }
 }
@@ -146,14 +152,14 @@ TEST_F(ShippedSkins, EveryControlFollowsTheHost) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(openSkin(name));
         const auto controls = firstControls();
-        EXPECT_GT(controls.size(), 20u);
+        std::set<int32_t> followed;
+        for (CControl* control : controls) followed.insert(int32_t(control->getTag()));
+        EXPECT_EQ(followed, everyParameter());
         for (float value : {0.0f, 1.0f, 0.3f, 0.75f}) {
             for (CControl* control : controls) {
                 const auto p = int32_t(control->getTag());
                 synth->setParameter(p, value);
-                // "HP" tells the editor its running average, not the stored value.
-                const float told = p == kParamHP ? synth->synthEngine().render.hpSmoothed : value;
-                EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, told))
+                EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, value))
                     << control->getClassName() << " of parameter " << p << " at " << value;
             }
         }
@@ -179,7 +185,14 @@ bool pngSize(const std::string& path, uint32_t& width, uint32_t& height) {
 
 } // namespace
 
-TEST_F(ShippedSkins, TheBuildLeavesAPictureOfEachSkin) {
+// How far two ARGB pixels differ: the largest difference of a colour channel.
+int channelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+TEST_F(ShippedSkins, TheBuildLeavesAPictureOfEachSkinShowingEveryControl) {
     const std::string pictures = std::string(AURIVELLE_BUNDLE_DEFAULT) + "/../../snapshots/";
     for (const std::string& name : skins) {
         SCOPED_TRACE(name);
@@ -190,5 +203,28 @@ TEST_F(ShippedSkins, TheBuildLeavesAPictureOfEachSkin) {
         ASSERT_TRUE(pngSize(pictures + name + ".png", width, height));
         EXPECT_EQ(width, uint32_t(rect->right - rect->left));
         EXPECT_EQ(height, uint32_t(rect->bottom - rect->top));
+        CBitmap picture(0, 0);
+        ASSERT_TRUE(picture.loadFromFile(pictures + name + ".png"));
+        ASSERT_EQ(picture.getWidth(), CCoord(width));
+
+        // The picture is the editor as it opens, within a small tolerance.
+        CBitmap* background = editor->getBackgroundBitmap();
+        ASSERT_NE(background, nullptr);
+        long off = 0;
+        for (uint32_t y = 0; y < height; y++)
+            for (uint32_t x = 0; x < width; x++)
+                if (channelDistance(picture.getPixel(int(x), int(y)), frame().getPixel(int(x), int(y))) > 8) off++;
+        EXPECT_LE(off, long(width * height / 100)) << "pixels unlike the editor";
+
+        // Every parameter control shows over the background: its place differs from the bare background.
+        for (CControl* control : firstControls()) {
+            const CRect r = control->getViewSize();
+            long drawn = 0;
+            for (CCoord y = r.top; y < r.bottom; y++)
+                for (CCoord x = r.left; x < r.right; x++)
+                    if (channelDistance(picture.getPixel(int(x), int(y)), background->getPixel(int(x), int(y))) > 24)
+                        drawn++;
+            EXPECT_GT(drawn, 0) << control->getClassName() << " of parameter " << control->getTag() << " not drawn";
+        }
     }
 }

@@ -8,7 +8,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -29,18 +31,62 @@ constexpr int32_t kLearnParameter = 12;
 // Knob centres in the editor.
 constexpr int kDragKnobX = 60, kDragKnobY = 80;
 constexpr int kLearnKnobX = 200, kLearnKnobY = 80;
+constexpr int32_t kLowCutParameter = 4;  // "HP"
+constexpr int kLowCutKnobX = 130, kLowCutKnobY = 140;
 
 const char* kSkin =
     "<GUI>\n"
     "<background filename=\"back.png\"/>\n"
     "<knob x=\"40\" y=\"60\" w=\"40\" h=\"40\" id=\"7\"/>\n"
     "<knob x=\"180\" y=\"60\" w=\"40\" h=\"40\" id=\"12\"/>\n"
+    "<knob x=\"110\" y=\"120\" w=\"40\" h=\"40\" id=\"4\"/>\n"
     "</GUI>\n";
 
 std::string bundleFolder() {
     const char* bundle = std::getenv("AURIVELLE_BUNDLE");
     return bundle ? bundle : AURIVELLE_BUNDLE_DEFAULT;
 }
+
+bool writePlainImage(const std::string& path, int width, int height, Pixel colour) {
+    CDrawContext image(width, height);
+    image.setFillColor(CColor{colour.red, colour.green, colour.blue, 255});
+    image.fillRect(CRect(0, 0, width, height));
+    return image.writePng(path);
+}
+
+// The rows of an open menu list, plain or highlighted: lighter than any skin here.
+bool isListRow(Pixel p) { return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221}; }
+
+// Polls `done` for ten seconds at most.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < kIdleRounds; i++) {
+        if (done()) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// The host's user-interface thread idling the editor on its own: a menu's
+// list runs inside one idle call until it is answered, while the test looks and clicks.
+class HostIdling {
+public:
+    explicit HostIdling(host::PluginHost& plugin)
+        : thread([this, &plugin] {
+              while (!stop) {
+                  plugin.dispatch(vst::effEditIdle);
+                  usleep(5000);
+              }
+          }) {}
+    ~HostIdling() { finish(); }
+    void finish() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
 
 // A private copy of the module and the shipped bank, with the test's own
 // skin beside them and private user folders.
@@ -60,10 +106,7 @@ protected:
                                module + "'")
                                   .c_str()),
                   0);
-        CDrawContext back(kEditorWidth, kEditorHeight);
-        back.setFillColor(CColor{kBackground.red, kBackground.green, kBackground.blue, 255});
-        back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
-        ASSERT_TRUE(back.writePng(module + "skin/back.png"));
+        ASSERT_TRUE(writePlainImage(module + "skin/back.png", kEditorWidth, kEditorHeight, kBackground));
         ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", kSkin, std::strlen(kSkin)));
 
         // The kit keeps fonts for the life of the process; a module unloaded
@@ -156,39 +199,67 @@ TEST_F(EditorWindow, PointerDragOnAKnobChangesItsParameterAndTheHostSeesAutomati
     EXPECT_EQ(calls.back().value, plugin->getParameter(kDragParameter));
 }
 
+// The value the Low Cut knob shows, read from the window: its handle is a
+// light line from its centre (a pixel left of the middle) toward the value,
+// at 225 degrees for 0, turning clockwise through 270 degrees to 1. The
+// pixels' brightness weighs the direction, so smoothing does not matter.
+float shownValue(WindowHost& windows, Window child) {
+    const int cx = kLowCutKnobX - 1, cy = kLowCutKnobY;
+    const double pi = 3.14159265358979;
+    double weighted = 0.0, total = 0.0;
+    for (int y = cy - 18; y <= cy + 18; y++) {
+        for (int x = cx - 18; x <= cx + 18; x++) {
+            const double dx = x - cx, dy = cy - y;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r < 5.0 || r > 16.0) continue;
+            const Pixel p = windows.pixel(child, x, y);
+            const double weight = std::max(0, p.red + p.green + p.blue - 3 * 100);
+            double angle = std::atan2(dy, dx);
+            if (angle < -pi / 2) angle += 2 * pi;
+            weighted += weight * angle;
+            total += weight;
+        }
+    }
+    if (total == 0.0) return -1.0f;
+    return float((1.25 - weighted / total / pi) / 1.5);
+}
+
+TEST_F(EditorWindow, TheLowCutKnobStaysWhereItWasDragged) {
+    plugin->setParameter(kLowCutParameter, 0.5f);
+    const Window child = openEditor();
+    ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+    ASSERT_TRUE(idleUntil([&] { return std::fabs(shownValue(*windows, child) - 0.5f) < 0.05f; }));
+
+    windows->moveTo(child, kLowCutKnobX, kLowCutKnobY);
+    windows->button(1, true);
+    windows->moveTo(child, kLowCutKnobX, kLowCutKnobY - 65);
+    windows->button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(kLowCutParameter) > 0.75f; }));
+    const float dragged = plugin->getParameter(kLowCutParameter);
+    EXPECT_NEAR(dragged, 0.825f, 1e-4f);
+    // Idle on: whatever the window shows settles; then the knob must show the value.
+    for (int i = 0; i < 20; i++) {
+        plugin->dispatch(vst::effEditIdle);
+        usleep(5000);
+    }
+    // The handle's shadow pulls the reading by about 0.02; the running
+    // average it must not show is about 0.66.
+    EXPECT_NEAR(shownValue(*windows, child), dragged, 0.05f);
+}
+
 TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     plugin->setParameter(kLearnParameter, 0.25f);
     const Window child = openEditor();
     ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
 
-    // The menu runs inside an idle call until it is answered, so the host's
-    // user-interface thread idles on its own while the test looks and clicks.
-    std::atomic<bool> stop{false};
-    std::thread userInterface([&] {
-        while (!stop) {
-            plugin->dispatch(vst::effEditIdle);
-            usleep(5000);
-        }
-    });
-    // The list opens just below the pointer; its rows are lighter than the skin.
-    auto listShown = [&] {
-        const Pixel p = windows->pixel(child, kLearnKnobX + 8, kLearnKnobY + 6);
-        return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221};
-    };
+    HostIdling userInterface(*plugin);
+    // The list opens just below the pointer.
+    auto listShown = [&] { return isListRow(windows->pixel(child, kLearnKnobX + 8, kLearnKnobY + 6)); };
     windows->click(child, kLearnKnobX, kLearnKnobY, 3);
-    bool shown = false;
-    for (int i = 0; i < kIdleRounds && !shown; i++) {
-        shown = listShown();
-        if (!shown) usleep(5000);
-    }
+    const bool shown = waitFor(listShown);
     if (shown) windows->click(child, kLearnKnobX + 20, kLearnKnobY + 11, 1);  // "MidiLearn"
-    bool closed = false;
-    for (int i = 0; shown && i < kIdleRounds && !closed; i++) {
-        closed = !listShown();
-        if (!closed) usleep(5000);
-    }
-    stop = true;
-    userInterface.join();
+    const bool closed = shown && waitFor([&] { return !listShown(); });
+    userInterface.finish();
     ASSERT_TRUE(shown) << "no learn menu under the pointer";
     ASSERT_TRUE(closed);
 
@@ -196,6 +267,45 @@ TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 1.0f);
     sendController(33, 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(kLearnParameter), 0.0f);
+}
+
+TEST_F(EditorWindow, ChoosingDarkInTheSkinMenuDrawsTheDarkSkinInTheSameWindowWithoutAClose) {
+    const std::string module = root + "/module/";
+    const std::string withMenu = "<GUI>\n<background filename=\"back.png\"/>\n"
+                                 "<skinselector x=\"10\" y=\"10\" w=\"100\" h=\"16\"/>\n</GUI>\n";
+    ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", withMenu.data(), withMenu.size()));
+    constexpr Pixel kDark{12, 12, 16};
+    constexpr int kDarkWidth = 260, kDarkHeight = 180;
+    ASSERT_TRUE(os::makeFolders(module + "dark"));
+    ASSERT_TRUE(writePlainImage(module + "dark/back.png", kDarkWidth, kDarkHeight, kDark));
+    const std::string dark = "<GUI>\n<background filename=\"back.png\"/>\n</GUI>\n";
+    ASSERT_TRUE(os::writeFileAtomically(module + "dark/skin.xml", dark.data(), dark.size()));
+
+    const Window child = openEditor();
+    ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
+    HostIdling userInterface(*plugin);
+    windows->click(child, 20, 18, 1);
+    // The list opens below the menu, "Dark" first.
+    const bool listed = waitFor([&] { return isListRow(windows->pixel(child, 60, 33)); });
+    if (listed) windows->click(child, 60, 33, 1);
+    Window shown = 0;
+    const bool redrawn = listed && waitFor([&] {
+        std::vector<Window> now;
+        if (!windows->queryChildren(now) || now.size() != 1) return false;
+        shown = now[0];
+        return windows->pixel(shown, 5, 5) == kDark;
+    });
+    userInterface.finish();
+    ASSERT_TRUE(listed) << "no skin list under the menu";
+    ASSERT_TRUE(redrawn) << "the dark skin was not drawn in the host's window";
+    EXPECT_TRUE(opened);  // the host never closed the editor
+    int width = 0, height = 0;
+    ASSERT_TRUE(windows->size(shown, width, height));
+    EXPECT_EQ(width, kDarkWidth);
+    EXPECT_EQ(height, kDarkHeight);
+    vst::ERect* rect = nullptr;
+    ASSERT_EQ(plugin->dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, kDarkWidth);
 }
 
 TEST_F(EditorWindow, ClosingAndReopeningManyTimesLeavesNothingBehind) {

@@ -81,7 +81,7 @@ TEST(BrightnessShelf, SetShelfRateSnapsToTheTargetWithClearedState) {
     EXPECT_EQ(shelf.flags, 0);
     EXPECT_EQ(shelf.w1, 0.0f);
     EXPECT_EQ(shelf.w2, 0.0f);
-    EXPECT_EQ(shelf.stepInterval, static_cast<int>(48000.0f * 0.011111111f));
+    EXPECT_EQ(shelf.stepInterval, 533);  // 1/90 s at 48 kHz
     EXPECT_EQ(shelf.countdown, shelf.stepInterval);
 }
 

@@ -29,13 +29,13 @@ int ticksUntilStage(Envelope& env, int32_t stage, int limit) {
 
 TEST(Envelope, VelocityShapesThePeak) {
     struct Case { int velocity; float depth; float gain; } cases[] = {
-        {127, 0.999f, 1.0f}, {0, 0.999f, 0.001f}, {64, 0.5f, 0.5f * (64 * kInv127) * (64 * kInv127) + 0.5f},
+        {127, 0.999f, 1.0f}, {0, 0.999f, 0.001f}, {64, 0.5f, 0.62698f},
     };
     for (auto c : cases) {
         Envelope env;
         env.velocityDepth = c.depth;
         env.trigger(c.velocity, 60);
-        EXPECT_NEAR(env.velocityGain, c.gain, 1e-6f) << c.velocity;
+        EXPECT_NEAR(env.velocityGain, c.gain, 1e-5f) << c.velocity;
         EXPECT_EQ(env.peak, env.velocityGain) << "no level scaling by default";
     }
 }
@@ -45,8 +45,7 @@ TEST(Envelope, LevelScalingByVelocityKey) {
     env.levelScaleAmount = -0.5f;
     env.velocityDepth = 0.999f;
     env.trigger(64, 64);
-    float x = 1.0f - 0.5f * 63.0f / 127.0f;
-    EXPECT_NEAR(env.peak, env.velocityGain * x * x, 1e-6f);
+    EXPECT_NEAR(env.peak / env.velocityGain, 0.56546f, 1e-5f);  // (1 - 0.5 * 63/127)^2
     env.trigger(127, 127);
     EXPECT_FLOAT_EQ(env.peak, env.velocityGain);
     env.trigger(0, 0);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/note_freq_table.h"
+#include <cmath>
+
 #include "engine/note_handling.h"
 #include "engine_fixture.h"
+#include "tests/engine/filter_response.h"
 
 TEST(ShiftedKey, TopKeysSoundAnOctaveLower) {
     struct Case { int key; int shifted; } cases[] = {
@@ -54,11 +56,15 @@ TEST_F(NoteFixture, NoteOnSetsUpTheSlot) {
     EXPECT_EQ(e->voiceOscB[0].column, 48);
     EXPECT_EQ(e->voiceSemitone[0], 0);
     EXPECT_EQ(e->voiceOctaveFactor[0], 16.0);
-    EXPECT_EQ(e->noteFilterFreq, noteFreqTable[72]);
-    VoiceFilter expected;
-    expected.design(noteFreqTable[72], 44100.0, 0.3, kVoiceFilterHighPass);
-    EXPECT_EQ(e->voiceFilters[0].b0, expected.b0);
-    EXPECT_EQ(e->voiceFilters[0].a1, expected.a1);
+    // The voice filter: a high-pass, Q 0.3, an octave above the note (C5).
+    const double c5 = 440.0 * std::pow(2.0, 3.0 / 12.0);
+    EXPECT_NEAR(e->noteFilterFreq, c5, 1e-3);
+    auto slot = e->voiceFilters[0];
+    VoiceFilter f{slot.b0, slot.b1, slot.b2, slot.a1, slot.a2};
+    EXPECT_NEAR(measuredGainDb([&](float x) { return f.tick(x); }, c5, 44100.0), 20.0 * std::log10(0.3), 0.05);
+    EXPECT_NEAR(measuredGainDb([&](float x) { return f.tick(x); }, c5 / 2.0, 44100.0),
+                prototypeHighPassDb(warpedFrequency(c5 / 2.0, c5, 44100.0), 0.3), 0.05)
+        << "the fundamental is held down";
 }
 
 TEST_F(NoteFixture, IgnoredKeysChangeNothing) {
@@ -78,7 +84,7 @@ TEST_F(NoteFixture, KeysSharingAShiftedKeyShareASlot) {
     tickAll(10);
     handleNote(*e, 85, 50, true);
     EXPECT_EQ(e->voiceEnv[1].stage, kStageIdle);
-    EXPECT_EQ(e->voiceEnv[0].scaleKey, 100) << "the stored velocity scales the peak";
+    EXPECT_EQ(e->voiceEnv[0].scaleKey, 50) << "the new velocity scales the peak";
     EXPECT_EQ(e->voiceOscA[0].column, 73);
 }
 
@@ -130,7 +136,7 @@ TEST_F(NoteFixture, BassLegato) {
     EXPECT_EQ(e->voiceSemitone[kBassSlot], 7);
     EXPECT_EQ(e->bassPitchChanged, 1);
     EXPECT_EQ(e->bassEnv.level, level) << "no new attack";
-    EXPECT_EQ(e->bassEnv.velocityGain, 90 * kInv127 * (90 * kInv127));
+    EXPECT_NEAR(e->bassEnv.velocityGain, 0.50220f, 1e-5f) << "(90/127)^2: the first key's velocity";
 
     e->bassPitchChanged = 0;
     handleNote(*e, 43, 0, false);
@@ -165,14 +171,21 @@ TEST_F(NoteFixture, SplitKeyDecidesTheBass) {
     EXPECT_FALSE(e->voiceEnv[1].idle()) << "43 also plays on the polyphonic voices";
 }
 
-TEST_F(NoteFixture, BassSwitchesOffLeaveTheStack) {
+TEST_F(NoteFixture, BassSwitchesOffStopNoteOnsButNotTheNoteOffsOfHeldKeys) {
     bassOn(true, false);
     handleNote(*e, 40, 100, true);
+    handleNote(*e, 45, 100, true);
+    tickAll(10);
     bassOn(false, false);
-    handleNote(*e, 40, 0, false);
     handleNote(*e, 41, 100, true);
+    handleNote(*e, 41, 0, false);
+    EXPECT_EQ(bassStackSize(), 2) << "41 never reached the bass";
+    handleNote(*e, 45, 0, false);
     EXPECT_EQ(bassStackSize(), 1);
     EXPECT_EQ(e->bassNotes.topKey(), 40);
+    handleNote(*e, 40, 0, false);
+    EXPECT_EQ(bassStackSize(), 0);
+    EXPECT_EQ(e->bassEnv.stage, kStageRelease);
 }
 
 TEST_F(NoteFixture, LastSlotSharesThePitchWithTheBass) {
@@ -195,7 +208,7 @@ TEST_F(NoteFixture, AllNotesOffKeepsTheKeyStates) {
     EXPECT_EQ(e->voiceEnv[1].stage, kStageRelease);
     EXPECT_EQ(e->bassEnv.stage, kStageRelease);
     EXPECT_EQ(e->breathEnv.stage, kStageRelease);
-    EXPECT_EQ(e->polyNotes.key[0], 0);
+    EXPECT_EQ(e->polyNotes.key[0], kEmptyKey);
     EXPECT_EQ(bassStackSize(), 0);
     EXPECT_EQ(e->voiceKeyState[0], 1);
     EXPECT_EQ(e->voiceKeyState[1], 1);

@@ -33,18 +33,33 @@ TEST_F(PolyFixture, FreeVoicesGiveTheLowestIdleSlot) {
     EXPECT_EQ(press(43), 1);
 }
 
-TEST_F(PolyFixture, ReStruckKeyKeepsItsSlotAndVelocity) {
+TEST_F(PolyFixture, ReStruckKeyKeepsItsSlotAndTakesTheNewVelocity) {
     press(40);
     int32_t slot = press(50);
     list.allocate(60, 100, envelopes);  // slot 2, idle
     int32_t stampBefore = list.stamp[slot];
     EXPECT_EQ(list.allocate(50, 20, envelopes), slot);
-    EXPECT_EQ(list.velocity[slot], 100);
-    EXPECT_EQ(list.stamp[slot], stampBefore);
+    EXPECT_EQ(list.velocity[slot], 20);
+    EXPECT_EQ(list.stamp[slot], stampBefore) << "its place in the stealing order stays";
     // Released but still sounding: the key stays with its slot.
     lift(50);
     EXPECT_EQ(list.key[slot], 50);
     EXPECT_EQ(list.allocate(50, 90, envelopes), slot);
+    EXPECT_EQ(list.velocity[slot], 90);
+}
+
+TEST_F(PolyFixture, ShiftedKeyZeroIsStoredLikeAnyKey) {
+    // Slot 0 is busy, so shifted key 0 must take slot 1 and keep it.
+    press(40);
+    EXPECT_EQ(list.allocate(0, 77, envelopes), 1);
+    EXPECT_EQ(list.key[1], 0);
+    EXPECT_EQ(list.velocity[1], 77);
+    EXPECT_EQ(list.usedCount, 2);
+    envelopes[1].trigger(77, 77);
+    envelopes[1].tick();
+    EXPECT_EQ(press(41), 2) << "the next key does not land on shifted key 0's slot";
+    EXPECT_EQ(lift(0), 1);
+    EXPECT_EQ(list.usedCount, 2);
 }
 
 TEST_F(PolyFixture, AllHeldStealsTheOldestNote) {
@@ -70,7 +85,7 @@ TEST_F(PolyFixture, SoundingButReleasedTakesHighestEmptyKeyEntry) {
         envelopes[s].trigger(100, 100);  // sounding again (another voice's tail)
         envelopes[s].tick();
     }
-    EXPECT_EQ(list.key[9], 0);
+    EXPECT_EQ(list.key[9], kEmptyKey);
     EXPECT_EQ(press(70), 9);
 }
 
@@ -87,7 +102,7 @@ TEST_F(PolyFixture, ReleaseOfAnIdleSlotEmptiesItsKey) {
     int32_t slot = press(40);
     envelopes[slot].silence();
     EXPECT_EQ(lift(40), slot);
-    EXPECT_EQ(list.key[slot], 0);
+    EXPECT_EQ(list.key[slot], kEmptyKey);
     EXPECT_EQ(list.usedCount, 0);
     EXPECT_EQ(lift(40), kNoSlot);
 }
@@ -116,7 +131,7 @@ TEST(NoteListMono, ReleasingAMiddleKeyMovesTheRestDown) {
     EXPECT_EQ(stack.key[0], 40);
     EXPECT_EQ(stack.key[1], 47);
     EXPECT_EQ(stack.velocity[1], 47);
-    EXPECT_EQ(stack.key[2], 0);
+    EXPECT_EQ(stack.key[2], kEmptyKey);
 }
 
 TEST(NoteListMono, ReleasingAnAbsentKeyDropsTheNewest) {
@@ -145,5 +160,21 @@ TEST(NoteList, ClearKeepsTheCapacity) {
     EXPECT_EQ(list.capacity, 12);
     EXPECT_EQ(list.usedCount, 0);
     EXPECT_EQ(list.counter, -1);
-    EXPECT_EQ(list.key[0], 0);
+    EXPECT_EQ(list.key[0], kEmptyKey);
+}
+
+TEST_F(PolyFixture, ResizeKeepsTheSlotsBelow) {
+    for (int32_t k = 0; k < 30; ++k) {
+        list.allocate(20 + k, 50 + k, envelopes);
+        envelopes[k].trigger(100, 100);
+        envelopes[k].tick();
+    }
+    list.resize(20, 10);
+    EXPECT_EQ(list.capacity, 20);
+    EXPECT_EQ(list.usedCount, 20);
+    EXPECT_EQ(list.key[19], 39);
+    EXPECT_EQ(list.velocity[19], 69);
+    EXPECT_EQ(list.key[20], kEmptyKey);
+    EXPECT_EQ(list.releaseKey(45), kNoSlot) << "a key of a dropped slot is gone";
+    EXPECT_EQ(list.releaseKey(25), 5);
 }

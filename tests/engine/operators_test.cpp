@@ -1,5 +1,7 @@
 #include "engine/module_fm_op.h"
 #include "engine/voice_filter.h"
+#include "tests/engine/filter_response.h"
+#include "tests/engine/spectrum.h"
 
 #include <cmath>
 #include <complex>
@@ -25,16 +27,39 @@ TEST(ModuleFMop, FeedbackSineStartsAtZeroAndFeedsBack) {
     EXPECT_EQ(op.tickFeedbackSine(0.001f), 0.0f);
     float y = op.tickFeedbackSine(0.251f);
     EXPECT_NEAR(y, 0.99999907f, 2e-6f);
-    // The next phase is pushed forward by 1.11 * y / (2 pi).
-    float expected = polySine(0.1f - 0.001f + 1.11f * y * 0.15915507f);
-    EXPECT_EQ(op.tickFeedbackSine(0.1f), expected);
+    // A positive output pushes the next phase forward: past the peak already.
+    EXPECT_LT(op.tickFeedbackSine(0.251f), 0.99f);
+}
+
+TEST(ModuleFMop, FeedbackSineDoesNotRingAtHalfTheRateAtLowPitches) {
+    // The bass voice runs this operator at its key's pitch (cello) and an
+    // octave below (contrabass), so pitches go down to key 0's. With the
+    // last output alone fed back, keys up to 24 put 2 to 12 % of their
+    // energy above 16 kHz.
+    for (double rate : {44100.0, 192000.0}) {
+        for (int key = 0; key <= 60; key += 2) {
+            ModuleFMop op;
+            op.resetOperator(rate);
+            const double step = keyHz(key) / rate;
+            const size_t n = rate > 100000.0 ? 65536 : 32768, settle = static_cast<size_t>(0.1 * rate);
+            std::vector<float> y(settle + n);
+            double phase = 0.0;
+            for (float& v : y) {
+                phase += step;
+                if (phase >= 1.0) phase -= 1.0;
+                v = op.tickFeedbackSine(static_cast<float>(phase));
+            }
+            EXPECT_LE(energyShareAbove(y, settle, n, rate, 16000.0), 0.02) << rate << " key " << key;
+        }
+    }
 }
 
 TEST(ModuleFMop, SquaredFeedbackIsInverted) {
     ModuleFMop op;
     EXPECT_NEAR(op.tickSquaredFeedback(0.25f), -0.99999907f, 2e-6f);
     float y = op.output;
-    EXPECT_EQ(op.tickSquaredFeedback(0.1f), polySine(0.1f - 0.5f + y * y * 0.15915507f));
+    // The square of the last output (about 1) moves the phase on by 1/(2 pi) of a cycle.
+    EXPECT_NEAR(op.tickSquaredFeedback(0.1f), std::sin(2.0 * M_PI * (0.1 - 0.5) + double(y) * y), 0.012);
 }
 
 TEST(ModuleFMop, SquareLfoHalfPeriodAndWrap) {
@@ -88,29 +113,41 @@ TEST(VoiceFilter, ClampsItsInput) {
     EXPECT_EQ(f.x1, -1.0f);
 }
 
-// Steady-state gain at frequency f of the designed biquad.
-static double gainAt(const VoiceFilter& f, double hz, double rate) {
-    double w = 2.0 * M_PI * hz / rate;
-    std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
-    auto num = double(f.b0) + double(f.b1) * z1 + double(f.b2) * z2;
-    auto den = 1.0 + double(f.a1) * z1 + double(f.a2) * z2;
-    return std::abs(num / den);
+TEST(VoiceFilter, DesignsTheSecondOrderPrototypes) {
+    // The cookbook filters are the prototypes through a bilinear transform
+    // whose corner is matched: the measured response follows the prototype
+    // at the warped frequency, with the gain Q (-10.46 dB at Q 0.3) at the corner.
+    struct Case { double corner, rate, q; int type; } cases[] = {
+        {440.0, 44100.0, 0.3, kVoiceFilterHighPass}, {6271.93, 44100.0, 0.3, kVoiceFilterHighPass},
+        {523.25, 8000.0, 0.3, kVoiceFilterHighPass}, {4000.0, 44100.0, 0.3, kVoiceFilterLowPass},
+        {1000.0, 96000.0, 0.8, kVoiceFilterLowPass},
+    };
+    for (auto c : cases) {
+        VoiceFilter f;
+        f.design(c.corner, c.rate, c.q, c.type);
+        for (double ratio : {0.25, 0.5, 1.0, 2.0, 4.0}) {
+            const double hz = c.corner * ratio;
+            if (hz >= 0.45 * c.rate) continue;
+            const double w = warpedFrequency(hz, c.corner, c.rate);
+            const double expected = c.type == kVoiceFilterHighPass ? prototypeHighPassDb(w, c.q)
+                                                                   : prototypeLowPassDb(w, c.q);
+            VoiceFilter run = f;
+            EXPECT_NEAR(measuredGainDb([&](float x) { return run.tick(x); }, hz, c.rate), expected, 0.05)
+                << c.corner << " Hz at " << c.rate << ", " << hz << " Hz";
+        }
+    }
 }
 
-TEST(VoiceFilter, DesignsCookbookHighAndLowPass) {
-    VoiceFilter hp;
-    hp.design(440.0, 44100.0, 0.3, kVoiceFilterHighPass);
-    double w = 2.0 * M_PI * 440.0 / 44100.0, alpha = std::sin(w) / 0.6;
-    EXPECT_FLOAT_EQ(hp.b0, (1.0 + std::cos(w)) / 2.0 / (1.0 + alpha));
-    EXPECT_FLOAT_EQ(hp.b1, -2.0f * hp.b0);
-    EXPECT_FLOAT_EQ(hp.a2, (1.0 - alpha) / (1.0 + alpha));
-    EXPECT_NEAR(gainAt(hp, 20000.0, 44100.0), 1.0, 0.01);
-    EXPECT_LT(gainAt(hp, 55.0, 44100.0), 0.02);
-
-    VoiceFilter lp;
-    lp.design(4000.0, 44100.0, 0.3, kVoiceFilterLowPass);
-    EXPECT_NEAR(gainAt(lp, 10.0, 44100.0), 1.0, 1e-3);
-    EXPECT_LT(gainAt(lp, 20000.0, 44100.0), 0.05);
+TEST(VoiceFilter, StaysStableWithItsCornerAtOrAboveHalfTheRate) {
+    // A note's filter frequency passes half the sample rate at low rates.
+    for (double corner : {4000.0, 5000.0, 6271.93, 12543.85}) {
+        VoiceFilter f;
+        f.design(corner, 8000.0, 0.3, kVoiceFilterHighPass);
+        float peak = 0.0f;
+        for (int n = 0; n < 8000; ++n) peak = std::fmax(peak, std::fabs(f.tick(n % 2 ? 0.9f : -0.9f)));
+        EXPECT_TRUE(std::isfinite(peak)) << corner;
+        EXPECT_LT(peak, 4.0f) << corner;
+    }
 }
 
 TEST(VoiceFilter, DesignLeavesStateAlone) {

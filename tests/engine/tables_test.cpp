@@ -73,6 +73,27 @@ TEST(NoiseTable, IsBandLimited) {
     EXPECT_LT(diff / total, 1.0);
 }
 
+TEST(NoiseTable, FiniteAtEveryBuildRateAndNoLouderThanFourfold) {
+    // Built below about 14 kHz the 4500 Hz pass diverged; at 16 kHz it rang
+    // at half the rate and the breath came out eleven times as loud.
+    auto rmsAt = [](double rate) {
+        auto e = builtEngine(rate);
+        double sum = 0.0;
+        for (float v : e->noiseTable) {
+            EXPECT_TRUE(std::isfinite(v)) << rate;
+            EXPECT_LE(std::fabs(v), 1.0f) << rate;
+            sum += double(v) * v;
+        }
+        return std::sqrt(sum / kNoiseTableSize);
+    };
+    const double ordinary = rmsAt(44100.0);
+    for (double rate : {8000.0, 11025.0, 14000.0, 16000.0, 22050.0, 32000.0, 48000.0, 96000.0, 192000.0}) {
+        const double level = rmsAt(rate);
+        EXPECT_LT(level, 4.0 * ordinary) << rate;
+        EXPECT_GT(level, 0.25 * ordinary) << rate;
+    }
+}
+
 TEST(NoiseTable, FollowsTheGenerator) {
     auto a = builtEngine();
     auto b = std::make_unique<EngineState>();

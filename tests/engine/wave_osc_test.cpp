@@ -24,6 +24,16 @@ TEST(ReduceRows, SameAsRepeatedSubtraction) {
     EXPECT_EQ(reduceRows(-0.5, 400.0), 399.5);
 }
 
+namespace {
+
+// The high-pass coefficient 2 pi f / fs of a column, its cutoff f the
+// frequency of MIDI note column + 32 (20 semitones above the column's pitch).
+double columnCoefficient(int column, double rate) {
+    return 2.0 * M_PI * 440.0 * std::pow(2.0, (column + 32 - 69) / 12.0) / rate;
+}
+
+}  // namespace
+
 TEST(WaveOsc, ReadsTheColumnOneSampleLate) {
     auto e = builtEngine();
     auto osc = e->voiceOscA[0];
@@ -32,9 +42,9 @@ TEST(WaveOsc, ReadsTheColumnOneSampleLate) {
     osc.tick(0.5);  // reads row 0, stores row 200 for the next tick
     float before = osc.highpassState;
     float s = e->cycleTable[200];
-    float c = 6.2831898f / 44100.0f * waveOscNoteFreq[72];
+    double c = columnCoefficient(40, 44100.0);
     float out = osc.tick(0.0);
-    EXPECT_FLOAT_EQ(out, s - (before + c * (s - before)));
+    EXPECT_NEAR(out, s - (before + c * (s - before)), 1e-6);
 }
 
 TEST(WaveOsc, InterpolatesBetweenRows) {
@@ -44,8 +54,7 @@ TEST(WaveOsc, InterpolatesBetweenRows) {
     osc.tick(1.25 / 400.0);  // row 1.25 next
     osc.highpassState = 0.0f;
     float expected = e->cycleTable[1] + (e->cycleTable[2] - e->cycleTable[1]) * 0.25f;
-    float c = 6.2831898f / 44100.0f * waveOscNoteFreq[32];
-    EXPECT_FLOAT_EQ(osc.tick(0.0), expected - c * expected);
+    EXPECT_NEAR(osc.tick(0.0), expected - columnCoefficient(0, 44100.0) * expected, 1e-6);
 }
 
 TEST(WaveOsc, HighPhasesAndTheCycleEnd) {
@@ -71,15 +80,33 @@ TEST(WaveOsc, EmptyCycleGivesSilence) {
 TEST(WaveOsc, CoefficientFollowsTheRateAndTheNote) {
     auto e = builtEngine();
     auto osc = e->voiceOscA[0];
-    osc.noteOn(40);
-    osc.tick(0.0);
-    EXPECT_EQ(osc.cachedCoefficient, waveHighPassCoefficient(44100.0f, 40));
-    osc.sampleRate = 48000.0f;  // as the sample-rate change writes it
-    osc.tick(0.0);
-    EXPECT_EQ(osc.cachedCoefficient, waveHighPassCoefficient(48000.0f, 40));
-    osc.noteOn(50);
-    osc.tick(0.0);
-    EXPECT_EQ(osc.cachedCoefficient, waveHighPassCoefficient(48000.0f, 50));
+    struct Case { int column; float rate; } cases[] = {{40, 44100.0f}, {40, 48000.0f}, {50, 48000.0f}, {60, 44100.0f}};
+    for (auto c : cases) {
+        osc.noteOn(c.column);
+        osc.sampleRate = c.rate;  // as the sample-rate change writes it
+        osc.tick(0.0);
+        EXPECT_NEAR(osc.cachedCoefficient, columnCoefficient(c.column, c.rate), 1e-6) << c.column << " " << c.rate;
+    }
+}
+
+TEST(WaveOsc, CoefficientStaysAStableHighPassAtEveryColumnAndRate) {
+    // 2 pi f / fs passes 1 (where the one-pole's high-pass output vanishes)
+    // for the top columns at 44.1 kHz, and 2 (divergence) at low rates.
+    auto e = builtEngine();
+    auto osc = e->voiceOscA[0];
+    for (float rate : {8000.0f, 22050.0f, 44100.0f, 192000.0f}) {
+        float previous = 0.0f;
+        for (int column = 0; column < kNoteColumns; ++column) {
+            osc.noteOn(column);
+            osc.sampleRate = rate;
+            osc.tick(0.0);
+            const float c = osc.cachedCoefficient;
+            EXPECT_GT(c, 0.0f) << column << " at " << rate;
+            EXPECT_LT(c, 0.8f) << column << " at " << rate;
+            EXPECT_GE(c, previous) << "rises with the note: " << column << " at " << rate;
+            previous = c;
+        }
+    }
 }
 
 TEST(MasterPhase, AdvancesByTheTopOctave) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(Random15, FollowsTheClassicRuntimeSequence) {
@@ -103,4 +105,32 @@ TEST(Files, ModuleFolderEndsWithSlashAndCanBeOverridden) {
     EXPECT_EQ(os::moduleFolder(), "/opt/x/");
     os::overrideModuleFolder("");
     EXPECT_EQ(os::moduleFolder(), folder);
+}
+
+TEST(OpenDocument, TheNamedViewerComesFirstAndNoViewerAtAllIsReported) {
+    TempFolder temp;
+    const std::string document = temp.file("help.rtf");
+    ASSERT_TRUE(os::writeFileAtomically(document, "{\\rtf1}", 7));
+    // A viewer that leaves a mark of what it was given.
+    const std::string viewer = temp.file("viewer");
+    const std::string script = "#!/bin/sh\necho \"$1\" > '" + temp.file("shown") + ".tmp'; /bin/mv '" + temp.file("shown") +
+                               ".tmp' '" + temp.file("shown") + "'\n";
+    ASSERT_TRUE(os::writeFileAtomically(viewer, script.data(), script.size()));
+    ASSERT_EQ(chmod(viewer.c_str(), 0755), 0);
+
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    setenv("PATH", temp.path.c_str(), 1);  // no xdg-open here
+    const bool shown = os::openDocument(document, viewer);
+    const bool withoutViewer = os::openDocument(document, "no-such-viewer");
+    const bool withNone = os::openDocument(document);
+    setenv("PATH", saved.c_str(), 1);
+
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(withoutViewer);
+    EXPECT_FALSE(withNone);
+    std::vector<uint8_t> mark;
+    for (int i = 0; i < 1000 && !os::fileExists(temp.file("shown")); i++) usleep(10000);
+    ASSERT_TRUE(os::readFile(temp.file("shown"), mark));
+    EXPECT_EQ(std::string(mark.begin(), mark.end()), document + "\n");
 }

@@ -107,10 +107,10 @@ TEST_F(Parameters, HpMovesHalfwayTowardEachValue) {
     synth.synthEngine().render.hpSmoothed = 0.0f;
     synth.setParameter(kParamHP, 1.0f);
     EXPECT_EQ(synth.synthEngine().render.hpSmoothed, 0.5f);
-    EXPECT_EQ(lastTold(kParamHP), 0.5f);
+    EXPECT_EQ(lastTold(kParamHP), 1.0f);  // the editor shows the value, not the average
     synth.setParameter(kParamHP, 1.0f);
     EXPECT_EQ(synth.synthEngine().render.hpSmoothed, 0.75f);
-    EXPECT_EQ(lastTold(kParamHP), 0.75f);
+    EXPECT_EQ(lastTold(kParamHP), 1.0f);
     EXPECT_EQ(synth.getParameter(kParamHP), 1.0f);
     const OnePole& lowCut = synth.synthEngine().engine.onePoleBank[kLowCutFilterSlot];
     EXPECT_FLOAT_EQ(lowCut.coefficient, (0.75f * 615.0f + 20.0f) * 6.28319f / 44100.0f);

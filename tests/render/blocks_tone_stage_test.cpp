@@ -1,4 +1,5 @@
 #include "render/tone_stage.h"
+#include "spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(SoftClip, IsOddAndTendsToOne) {
 TEST(ToneStage, ConfigureSetsTheFixedDampingAndCorners) {
     EXPECT_DOUBLE_EQ(kToneDamping,
                      std::sqrt(1.0 - (2.0 / std::numbers::pi) * std::atan(4.0)));
-    EXPECT_DOUBLE_EQ(kToneGain, std::sqrt(kToneDamping));
+    EXPECT_DOUBLE_EQ(kToneGain, 0.6284230349905618);
     ToneStage t;
     t.lp1 = t.bp2 = 3.0;
     t.configure(48000.0);
@@ -49,18 +50,27 @@ TEST(ToneStage, RetuneMovesBothCornersWithTheCubeOfHp) {
     }
 }
 
-TEST(ToneStage, FirstSampleFollowsTheSteps) {
-    ToneStage t;
-    t.configure(44100.0);
-    float x = 0.8f;
-    // From zero state: lp1 stays 0 in step 1, so c = 0.
-    double xin = t.g1 * x;
-    double bp1 = t.f1 * xin;
-    double lp1 = t.f1 * bp1;
-    double hp1 = xin - lp1 - t.k1 * bp1;
-    double v = 0.0 + 0.5 * x + 0.5 * hp1;
-    double hp2 = t.g2 * v;
-    EXPECT_DOUBLE_EQ(t.process(x), hp2);
+namespace {
+
+// The stage for small signals, where the saturated band stays linear.
+struct SmallSignal {
+    ToneStage stage;
+    float tick(float x) { return static_cast<float>(stage.process(0.02f * x) / 0.02); }
+};
+
+}  // namespace
+
+TEST(ToneStage, PassesHighsAtTheDryAndHighBandGainAndRingsNearItsLowCorner) {
+    SmallSignal s;
+    s.stage.configure(44100.0);
+    // Far above both corners only the dry half and the first filter's high
+    // band (gain g1) reach the high-pass, which passes them at g2:
+    // 0.62842303 * (0.5 + 0.5 * 0.62842303).
+    for (double hz : {8000.0, 15000.0}) EXPECT_NEAR(sineGain(s, hz, 44100.0), 0.51166, 0.01) << hz;
+    // The resonant high-pass, Q 1 / 0.3949, sits at 6.22 * 86 / (2 pi) = 85 Hz.
+    const double atCorner = sineGain(s, 95.0, 44100.0);
+    EXPECT_GT(atCorner, 2.0 * sineGain(s, 40.0, 44100.0));
+    EXPECT_GT(atCorner, 1.5 * sineGain(s, 300.0, 44100.0));
 }
 
 TEST(ToneStage, BlocksDc) {

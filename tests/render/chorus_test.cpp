@@ -61,8 +61,8 @@ TEST(Chorus, ZeroDepthsHoldEveryTapAtTheMiddleAndTheOutputStill) {
         last[0] = frame[0];
         last[1] = frame[1];
     }
-    ChorusRange r = chorusRange(1.0f, 44100.0);
-    for (auto& tap : chorus->chorusTap) EXPECT_FLOAT_EQ(tap.delay, r.lo + 0.5f * (r.hi - r.lo));
+    // Halfway between 1.71 and 5.12 ms at 44100 Hz.
+    for (auto& tap : chorus->chorusTap) EXPECT_NEAR(tap.delay, 150.53f, 0.01f);
 }
 
 TEST(Chorus, DelaysBeyondTheTapsAreRefusedAtHighRates) {

@@ -1,5 +1,6 @@
 #include "render/effects.h"
 #include "render/phaser.h"
+#include "spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,11 @@ TEST(Phaser, StagesValueSelectsTwoOrFourStagesAndThePreFilter) {
         fx->phaser.applyPending();
         EXPECT_EQ(fx->phaser.stageCount, c.stages) << c.v;
         if (c.preHz > 0.0) {
-            EXPECT_DOUBLE_EQ(phaserPreFilterHz(c.v), c.preHz);
-            VoiceFilter expected;
-            expected.design(c.preHz, 44100.0, 0.8, kVoiceFilterLowPass);
-            EXPECT_EQ(fx->phaser.phaserPreFilter[0].b0, expected.b0) << c.v;
-            EXPECT_EQ(fx->phaser.phaserPreFilter[1].a2, expected.a2) << c.v;
+            // A low-pass with Q 0.8 passes its corner at a gain of Q.
+            for (const VoiceFilter& f : fx->phaser.phaserPreFilter) {
+                EXPECT_NEAR(sineGain(f, c.preHz, 44100.0), 0.8, 0.01) << c.v;
+                EXPECT_NEAR(sineGain(f, c.preHz / 10.0, 44100.0), 1.0, 0.02) << c.v;
+            }
         }
     }
 }

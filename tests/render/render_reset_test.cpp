@@ -19,7 +19,7 @@ void playAWhile(RenderRig& rig) {
 }  // namespace
 
 TEST(SynthEngineBuild, FallsBackTo44100) {
-    for (double rate : {0.0, -1.0}) {
+    for (double rate : {0.0, -1.0, 1e-30, 1000.0, 7999.0, double(NAN), double(INFINITY)}) {
         auto s = std::make_unique<SynthEngine>();
         ASSERT_TRUE(s->build(rate, rate));
         EXPECT_EQ(s->engine.engineSampleRate, 44100.0) << rate;
@@ -34,13 +34,14 @@ TEST(SynthEngineBuild, FallsBackTo44100) {
 TEST(SynthEngineBuild, StateVariableFiltersAsBuilt) {
     RenderRig rig(48000.0);
     const RenderState& r = rig.synth->render;
-    struct Case { const StateVariableFilter* f; float hz; float k; } cases[] = {
-        {&r.brassFilter, 5400.0f, 0.20000005f}, {&r.hornFilter, 1200.0f, 0.39999998f},
-        {&r.celloFilter, 2800.0f, 1.0f},        {&r.contrabassFilter, 1900.0f, 0.6f},
-        {&r.bodyFilter, 2100.0f, 1.14f},        {&r.toneFilter, 6450.0f, 1.4f},
+    // g = 6.28319 * cutoff / 48000, all inside 0.03..0.998.
+    struct Case { const StateVariableFilter* f; float hz; float g; float k; } cases[] = {
+        {&r.brassFilter, 5400.0f, 0.70685888f, 0.20000005f}, {&r.hornFilter, 1200.0f, 0.15707975f, 0.39999998f},
+        {&r.celloFilter, 2800.0f, 0.36651942f, 1.0f},        {&r.contrabassFilter, 1900.0f, 0.24870960f, 0.6f},
+        {&r.bodyFilter, 2100.0f, 0.27488956f, 1.14f},        {&r.toneFilter, 6450.0f, 0.84430366f, 1.4f},
     };
     for (auto c : cases) {
-        EXPECT_EQ(c.f->g, svfCoefficient(c.hz, 48000.0f)) << c.hz;
+        EXPECT_NEAR(c.f->g, c.g, 1e-6f) << c.hz;
         EXPECT_EQ(c.f->k, c.k) << c.hz;
         EXPECT_EQ(c.f->sampleRate, 48000.0f);
     }
@@ -65,7 +66,7 @@ TEST(ResetEffects, ClearsFiltersRingsAndBassOperators) {
         EXPECT_EQ(f->s3, 0.0f);
         EXPECT_EQ(f->s4, 0.0f);
     }
-    EXPECT_EQ(r.bodyFilter.g, svfCoefficient(4500.0f, 44100.0f));
+    EXPECT_NEAR(r.bodyFilter.g, 0.64114184f, 1e-6f);  // 4500 Hz at 44100
     EXPECT_EQ(s.engine.onePoleBank[kPresenceFilterSlot].state, 0.0f);
     for (float v : r.bassPhaseRing.buffer) ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(s.engine.bassOpCello.output, 0.0f);
@@ -109,4 +110,80 @@ TEST(ResetVoices, SilencesVoicesAndTheBassButKeepsTheKeys) {
     s.flushVoices();
     EXPECT_TRUE(e.voiceEnv[0].idle());
     EXPECT_FALSE(e.bassEnv.idle());
+}
+
+namespace {
+
+// A held A-major chord with the bass, chorus, phaser and reverb in play, its
+// level in dB and the pitch of its A. The free-running pitch accumulators
+// and the noise start aligned, so instances differ only in what they kept.
+struct Chord {
+    double levelDb;
+    double pitchHz;
+};
+
+void withEffects(RenderRig& rig) {
+    SynthEngine& s = *rig.synth;
+    s.engine.sectionSwitch[kSwitchCello] = 1.0f;
+    s.effects.chorus.setOn(1.0f);
+    s.effects.phaserOn = 1.0f;
+    s.effects.reverbOn = 1.0f;
+    applyReverbMix(s.effects, 0.3f);
+    applySpring(s.effects, 0.5f, 0.3f, 0.5f, 0.5f);
+}
+
+Chord resumeAndPlay(RenderRig& rig) {
+    SynthEngine& s = *rig.synth;
+    s.resetVoices();
+    for (double& phase : s.engine.masterPhase) phase = 0.0;
+    s.engine.noiseIndex = 0;
+    s.engine.random.seed(1);
+    rig.left.clear();
+    rig.right.clear();
+    for (int32_t key : {45, 57, 64, 69}) rig.play(key);
+    rig.render(44100);
+    double sum = 0.0;
+    for (size_t i = 13230; i < rig.left.size(); ++i) sum += double(rig.left[i]) * rig.left[i];
+    const double level = 10.0 * std::log10(sum / double(rig.left.size() - 13230) + 1e-30);
+    return {level, peakFrequency(rig.left, 13230, 44100.0, 440.0)};
+}
+
+}  // namespace
+
+TEST(ResetVoices, AfterAPoisonedRunSoundsLikeAFreshEngine) {
+    RenderRig freshRig;
+    withEffects(freshRig);
+    const Chord fresh = resumeAndPlay(freshRig);
+    ASSERT_GT(fresh.levelDb, -30.0);
+
+    // What a damaged program can put into the engine before its values are
+    // restored: each poisons the states downstream while it plays.
+    struct Case {
+        const char* what;
+        void (*poison)(SynthEngine&);
+    } cases[] = {
+        {"NaN level", [](SynthEngine& s) { s.engine.sectionLevel[kLevelViola] = NAN; }},
+        {"huge level", [](SynthEngine& s) { s.engine.sectionLevel[kLevelViola] = 1e30f; }},
+        {"NaN pitch", [](SynthEngine& s) { s.engine.pitchFactor = NAN; }},
+        {"huge presence", [](SynthEngine& s) { s.render.presenceAmount = 1e35f; }},
+        {"huge volume", [](SynthEngine& s) { s.render.outputVolume = 1e30f; }},
+    };
+    for (const Case& c : cases) {
+        RenderRig rig;
+        withEffects(rig);
+        c.poison(*rig.synth);
+        rig.play(57);
+        rig.play(64);
+        rig.render(8192);
+        rig.lift(57);
+        rig.lift(64);
+        rig.render(512);
+        // The sane program comes back, then the host resumes.
+        applyTestProgram(*rig.synth);
+        rig.synth->engine.pitchFactor = 1.0;
+        withEffects(rig);
+        const Chord after = resumeAndPlay(rig);
+        EXPECT_NEAR(after.levelDb, fresh.levelDb, 0.1) << c.what;
+        EXPECT_NEAR(1200.0 * std::log2(after.pitchHz / fresh.pitchHz), 0.0, 1.0) << c.what;
+    }
 }

@@ -1,5 +1,6 @@
 #include "render/effects.h"
 #include "render/reverb.h"
+#include "spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,21 @@ TEST(StereoReverb, BuildLengthsAt44100) {
     EXPECT_EQ(r.wet2.load(), 0.0f);  // no crossfeed as built
 }
 
+TEST(StereoReverb, HigherBuildRatesFollowTheTuningWithoutALimit) {
+    // trunc(c_k * fs) less the trims, right 23 longer, then the build moves.
+    struct Case { double rate; int combL[8]; int combR[8]; } cases[] = {
+        {48000.0, {564, 965, 1233, 1475, 1547, 1622, 1699, 1769}, {1037, 1238, 1412, 1498, 1570, 1645, 1722, 1792}},
+        {192000.0, {4208, 4844, 5403, 5903, 6191, 6491, 6783, 7049}, {4681, 5117, 5582, 5926, 6214, 6514, 6806, 7072}},
+    };
+    for (const Case& c : cases) {
+        auto fx = builtEffects(c.rate);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(fx->reverb.combL[k].size, c.combL[k]) << c.rate << " " << k;
+            EXPECT_EQ(fx->reverb.combR[k].size, c.combR[k]) << c.rate << " " << k;
+        }
+    }
+}
+
 TEST(StereoReverb, RetuneRecomputesTheTableButKeepsTheLengths) {
     auto fx = builtEffects();
     fx->reverb.retune(48000.0, true);
@@ -74,21 +90,44 @@ TEST(StereoReverb, RetuneRecomputesTheTableButKeepsTheLengths) {
     EXPECT_EQ(fx->reverb.allpassR[3].size, 247);
 }
 
-TEST(StereoReverb, LengthsStayInsideTheBuffersAtExtremeBuildRates) {
-    for (double rate : {192000.0, 384000.0, 22050.0, 8000.0}) {
-        auto fx = builtEffects(rate);
-        const StereoReverb& r = fx->reverb;
-        for (int k = 0; k < 8; ++k) {
-            for (const CombFilter* c : {&r.combL[k], &r.combR[k]}) {
-                EXPECT_GE(c->size, 1) << rate;
-                EXPECT_LE(c->size, kReverbBufferSize) << rate;
+// The left impulse response of a reverb built at rate, wet only, half a second long.
+std::vector<float> impulseResponse(double rate) {
+    auto fx = builtEffects(rate);
+    applyReverbRows(*fx, 1.0f, 0.5f, 0.5f, 0.0f);
+    std::vector<float> ir(static_cast<size_t>(rate / 2.0));
+    for (size_t n = 0; n < ir.size(); ++n) {
+        fx->reverb.process(n == 0 ? 1.0f : 0.0f, 0.0f);
+        ir[n] = fx->reverb.outL;
+    }
+    return ir;
+}
+
+TEST(StereoReverb, EchoesStaySpreadAtEveryBuildRate) {
+    // Eight combs of distinct lengths leave no strong self-similarity at any
+    // echo time of 4 to 60 ms; combs collapsed onto one length ring at that
+    // period (a metallic 44 or 48 Hz tone at 176.4 and 192 kHz).
+    for (double rate : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 176400.0, 192000.0, 384000.0}) {
+        const std::vector<double> r = autocorrelation(impulseResponse(rate));
+        double strongest = 0.0;
+        size_t lag = 0;
+        for (size_t i = static_cast<size_t>(0.004 * rate); i < static_cast<size_t>(0.06 * rate); ++i) {
+            if (r[i] > strongest) {
+                strongest = r[i];
+                lag = i;
             }
         }
-        for (int k = 0; k < 4; ++k) EXPECT_LE(r.allpassR[k].size, kReverbBufferSize) << rate;
-        feedNoise(*fx, 20000);  // runs inside its buffers (checked by the sanitizer build)
+        EXPECT_LT(strongest, 0.25) << rate << " Hz rings at " << rate / static_cast<double>(lag) << " Hz";
     }
-    auto fx = builtEffects(192000.0);
-    EXPECT_EQ(fx->reverb.combR[7].size, kReverbBufferSize);
+}
+
+TEST(StereoReverb, RunsInsideItsBuffersAtExtremeBuildRates) {
+    for (double rate : {384000.0, 768000.0, 22050.0, 8000.0}) {
+        auto fx = builtEffects(rate);
+        feedNoise(*fx, 20000);  // inside its buffers (checked by the sanitizer build)
+        float frame[2] = {0.0f, 0.0f};
+        processReverb(*fx, frame);
+        EXPECT_TRUE(std::isfinite(frame[0]) && std::isfinite(frame[1])) << rate;
+    }
 }
 
 TEST(ReverbBlock, MixZeroDoublesTheInput) {
@@ -177,4 +216,56 @@ TEST(ReverbBlock, SpringPathFeedsTheChannelDifferenceBack) {
         differ = differ || a[0] != b[0];
     }
     EXPECT_TRUE(differ);
+}
+
+// Samples from a left-only impulse to the spring's echo in the right channel,
+// with the room dry so that only the spring path answers.
+int springEchoAfter(Effects& fx) {
+    applyReverbRows(fx, 0.5f, 0.5f, 0.5f, 0.8f);
+    fx.reverb.setWet(0.0f);
+    fx.reverb.update();
+    for (int n = 0; n < 20000; ++n) {
+        float frame[2] = {n == 0 ? 1.0f : 0.0f, 0.0f};
+        processReverb(fx, frame);
+        if (n > 0 && std::fabs(frame[1]) > 1e-3f) return n;
+    }
+    return -1;
+}
+
+TEST(ReverbBlock, SpringEchoTimeDependsOnlyOnTheRateAndTheBuild) {
+    // Built at 44100 the line holds 5512 samples; a rate whose fs / 11 does
+    // not fit keeps the build's 4009.1, whatever rates came before; the echo
+    // first shows in the sample the fraction reaches into.
+    struct Case { std::vector<double> before; double rate; int echo; } cases[] = {
+        {{}, 48000.0, 4363},
+        {{}, 96000.0, 4009},
+        {{22050.0}, 96000.0, 4009},
+        {{48000.0}, 96000.0, 4009},
+        {{96000.0, 22050.0}, 44100.0, 4009},
+    };
+    for (const Case& c : cases) {
+        auto fx = builtEffects();
+        for (double rate : c.before) setEffectsSampleRate(*fx, rate, 0.0f);
+        setEffectsSampleRate(*fx, c.rate, 0.0f);
+        EXPECT_EQ(springEchoAfter(*fx), c.echo) << c.rate << " after " << c.before.size() << " rates";
+    }
+}
+
+TEST(StereoReverb, CombAndAllpassLengthsStayDistinctAtLowBuildRates) {
+    // Below about 12 kHz the trims of the 44.1 kHz table once shortened the
+    // first two left combs to one sample each.
+    for (double rate : {8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 32000.0}) {
+        auto fx = builtEffects(rate);
+        const StereoReverb& r = fx->reverb;
+        for (const CombFilter* bank : {r.combL, r.combR}) {
+            for (int i = 0; i < kReverbCombs; ++i) {
+                EXPECT_GT(bank[i].size, 20) << rate;
+                for (int j = i + 1; j < kReverbCombs; ++j) EXPECT_NE(bank[i].size, bank[j].size) << rate;
+            }
+        }
+        for (int k = 0; k < kReverbCombs; ++k) EXPECT_NE(r.combL[k].size, r.combR[k].size) << rate;
+        for (const AllpassFilter* bank : {r.allpassL, r.allpassR})
+            for (int i = 0; i < kReverbAllpasses; ++i)
+                for (int j = i + 1; j < kReverbAllpasses; ++j) EXPECT_NE(bank[i].size, bank[j].size) << rate;
+    }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/parameter_index.h"
+#include "spectrum.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ TEST(SampleRate, RatesOutsideTheShelfAndPhaserRangeLeaveThemUnchanged) {
     runEffects(fx, 2000);
 }
 
-TEST(SampleRate, NonPositiveRatesAreRefusedBeforeAnything) {
-    for (float rate : {0.0f, -48000.0f, NAN}) {
+TEST(SampleRate, RatesBelow8000AndNonNumbersAreRefusedBeforeAnything) {
+    for (float rate : {0.0f, -48000.0f, NAN, INFINITY, 1e-30f, 10.0f, 1000.0f, 7999.0f}) {
         Built b;
         EXPECT_FALSE(setEngineSampleRate(*b.synth, b.host, rate)) << rate;
         EXPECT_EQ(b.synth->engine.engineSampleRate, 44100.0);
@@ -121,10 +122,12 @@ TEST(SampleRate, ToneStagesAndPreFiltersFollowTheParameterValues) {
     EXPECT_DOUBLE_EQ(mono.f1, 6.22 * x / 96000.0);
     EXPECT_DOUBLE_EQ(mono.f2, 6.22 * (86.0 + 0.14625850319862366 * x) / 96000.0);
 
+    // "Stages" 0.75: a low-pass at 4000 - 3500 * 0.25 = 3125 Hz with Q 0.8,
+    // which passes its corner at a gain of Q.
     Effects& fx = b.fx();
     fx.phaser.applyPending();
-    VoiceFilter expected;
-    expected.design(phaserPreFilterHz(0.75f), 96000.0, 0.8, kVoiceFilterLowPass);
-    EXPECT_EQ(fx.phaser.phaserPreFilter[0].b0, expected.b0);
-    EXPECT_EQ(fx.phaser.phaserPreFilter[1].a1, expected.a1);
+    for (const VoiceFilter& f : fx.phaser.phaserPreFilter) {
+        EXPECT_NEAR(sineGain(f, 3125.0, 96000.0), 0.8, 0.01);
+        EXPECT_NEAR(sineGain(f, 200.0, 96000.0), 1.0, 0.01);
+    }
 }

@@ -150,3 +150,36 @@ TEST(SkinInteger, TruncatesTowardZeroAndSaturates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SkinVariables, ALargeTableFindsEachNameIgnoringCaseAndKeepsTheFirstOfAName) {
+    SkinVariableTable table;
+    for (int i = 0; i < 5000; ++i) {
+        double value = 0;
+        const std::string number = std::to_string(i);
+        ASSERT_TRUE(evaluateStatement(table, std::string("v").append(number).append(" = ").append(number), value));
+    }
+    defineVariable(table, makeSkinVariable("V17", -1));  // a second record of a name already there
+    double value = 0;
+    ASSERT_TRUE(evaluateStatement(table, "Twice = 1", value));
+    ASSERT_TRUE(evaluateStatement(table, "TWICE = 2", value));  // assigns, defines nothing new
+    EXPECT_EQ(table.count(), 5002u);
+    struct Case {
+        const char* name;
+        bool found;
+        double value;
+    } cases[] = {
+        {"v0", true, 0}, {"V4999", true, 4999}, {"v17", true, 17}, {"twice", true, 2},
+        {"v5000", false, 0}, {"v", false, 0}, {"v00", false, 0}, {"v49990", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -5;
+        EXPECT_EQ(lookupVariable(table, c.name, v), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(v, c.value) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -116,6 +116,29 @@ TEST_F(SkinImages, NamesMayReachIntoSubfoldersButNotOutOfTheSkin) {
     }
 }
 
+TEST_F(SkinImages, NamesFromSystemsThatIgnoreCaseFindTheirFilesInsideTheSkinOnly) {
+    writeSkinPng("Knob.PNG", 3, 3, std::vector<uint32_t>(9, kRed));
+    writeSkinPng("Images/Handle.png", 2, 2, std::vector<uint32_t>(4, kRed));
+    writeSkinPng("exact.png", 5, 5, std::vector<uint32_t>(25, kRed));
+    writeSkinPng("EXACT.png", 6, 6, std::vector<uint32_t>(36, kRed));
+    writePng(root / "Outside.png", 4, 4, std::vector<uint32_t>(16, kRed));
+    struct Case {
+        const char* name;
+        int width;
+    } cases[] = {
+        {"knob.png", 3}, {"images/handle.PNG", 2}, {"IMAGES\\handle.png", 2},
+        {"EXACT.png", 6},  // an exact match wins over one that differs in case
+        {"../outside.png", 0}, {"Images/../../outside.png", 0}, {"nothing.png", 0},
+    };
+    for (const Case& c : cases) {
+        SkinContext load;
+        load.skinFolder = context.skinFolder;
+        CBitmap* bitmap = getSkinBitmap(load, c.name);
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        EXPECT_EQ(bitmap->getWidth(), c.width) << c.name;
+    }
+}
+
 TEST_F(SkinImages, ViewsKeepTheirBitmapsAfterTheStoreIsReleased) {
     writeSkinPng("bg.png", 1, 1, {kRed});
     CBitmap* kept = nullptr;

@@ -118,6 +118,23 @@ TEST_F(SkinFolders, TheContextPointsAtTheChosenSkin) {
     EXPECT_TRUE(context.variables.empty());
 }
 
+TEST_F(SkinFolders, FolderAndFileNamesThatDifferInCaseStillLoad) {
+    makeFile(std::filesystem::path(module) / "dark" / "SKIN.XML");
+    makeFile(std::filesystem::path(module) / "Skin" / "Skin.xml");
+    struct Case {
+        const char* choice;  // nullptr: no choice stored
+        const char* folder;
+    } cases[] = {{nullptr, "Skin"}, {"Dark", "dark"}, {"DARK", "dark"}, {"dark", "dark"}, {"light", "Skin"}};
+    for (const Case& c : cases) {
+        if (c.choice) choose(c.choice);
+        SkinContext context;
+        SkinNameList names;
+        EXPECT_EQ(createSkinContext(context, names, nullptr, false), 2) << c.folder;
+        EXPECT_EQ(context.skinFolder, module + c.folder + "/") << (c.choice ? c.choice : "none");
+        EXPECT_TRUE(os::fileExists(skinFileIn(context.skinFolder))) << c.folder;
+    }
+}
+
 TEST_F(SkinFolders, WithNoSkinsAtAllTheDefaultIsStillNamed) {
     SkinContext context;
     SkinNameList names;

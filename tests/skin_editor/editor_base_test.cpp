@@ -185,12 +185,12 @@ TEST_F(EditorBaseTest, AnOverlayTagCountsAsItsParameter) {
     EXPECT_EQ(std::string(editor().getValueDisplay()->getText()).rfind(std::string(name) + ": ", 0), 0u);
 }
 
-TEST_F(EditorBaseTest, ChoosingASkinStoresItAndShowsTheReloadNotice) {
+TEST_F(EditorBaseTest, AChosenSkinReplacesTheOpenOneAtTheNextIdleKeepingEveryValue) {
     writeDefaultSkin(kEveryControl);
     writeImage("dark", "bg.png", 320, 240);
-    writeSkin("dark", "<GUI><background filename=\"bg.png\"/></GUI>");
-    CFrame& frame = openEditor();
-    const long viewsBefore = frame.getNbViews();
+    writeSkin("dark", "<GUI><background filename=\"bg.png\"/><knob x=\"0\" y=\"30\" w=\"20\" h=\"20\" id=\"1\"/></GUI>");
+    openEditor();
+    synth().setParameter(1, 0.625f);
     auto* selector = viewWithTag<COptionMenu>(kSkinSelectorTag);
     ASSERT_NE(selector, nullptr);
     ASSERT_STREQ(selector->getEntryText(0), "Dark");
@@ -199,22 +199,40 @@ TEST_F(EditorBaseTest, ChoosingASkinStoresItAndShowsTheReloadNotice) {
     std::string stored;
     ASSERT_TRUE(os::readSetting("SkinName", stored));
     EXPECT_EQ(stored, "dark");
+    hostCalls.clear();
+    editor().idle();
+    CFrame* reloaded = editor().getFrame();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->getWidth(), 320);
+    EXPECT_EQ(reloaded->getHeight(), 240);
+    EXPECT_EQ(editor().getCurrentSkinIndex(), 0);
+    vst::ERect* rect = nullptr;
+    editor().getRect(&rect);
+    EXPECT_EQ(rect->right, 320);
+    ASSERT_NE(viewWithTag<CKnob>(1), nullptr);
+    EXPECT_FLOAT_EQ(viewWithTag<CKnob>(1)->getValue(), 0.625f);
+    EXPECT_EQ(countViews<CDisplay>(), 0);  // no notice
+    ASSERT_EQ(hostCalls.size(), 1u);
+    EXPECT_EQ(hostCalls[0].opcode, vst::audioMasterSizeWindow);
+    EXPECT_EQ(hostCalls[0].index, 320);
+    EXPECT_EQ(hostCalls[0].amount, 240);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(EditorBaseTest, AChosenSkinThatCannotLoadKeepsTheOpenOneAndShowsTheNotice) {
+    writeDefaultSkin(kEveryControl);
+    writeSkin("dark", "<GUI><knob x=\"0\" y=\"30\" w=\"20\" h=\"20\" id=\"1\"/></GUI>");  // nothing to draw on
+    CFrame& frame = openEditor();
+    const long viewsBefore = frame.getNbViews();
+    viewWithTag<COptionMenu>(kSkinSelectorTag)->chooseEntry(0);
+    editor().idle();
+    ASSERT_EQ(editor().getFrame(), &frame);
     ASSERT_EQ(frame.getNbViews(), viewsBefore + 1);
     auto* notice = dynamic_cast<CDisplay*>(frame.getView(viewsBefore));
     ASSERT_NE(notice, nullptr);
     EXPECT_STREQ(notice->getText(), "Please close this windows to load the skin");
     EXPECT_EQ(notice->getViewSize(), CRect(0, 0, 400, 300));
     EXPECT_TRUE(automations().empty());
-
-    // The running editor keeps its skin; the next opening reads the new one.
-    EXPECT_EQ(editor().getFrame(), &frame);
-    editor().close();
-    CFrame& reopened = openEditor();
-    EXPECT_EQ(reopened.getWidth(), 320);
-    EXPECT_EQ(editor().getCurrentSkinIndex(), 0);
-    vst::ERect* rect = nullptr;
-    editor().getRect(&rect);
-    EXPECT_EQ(rect->right, 320);
 }
 
 TEST_F(EditorBaseTest, ASkinWithoutGuiFailsTheOpening) {

@@ -14,14 +14,15 @@ SkinEditorTest*& currentTest() {
 
 std::vector<HostCall>* recordedCalls = nullptr;
 
-vst::intptr hostCallback(vst::AEffect*, int32_t opcode, int32_t index, vst::intptr, void*, float opt) {
+vst::intptr hostCallback(vst::AEffect*, int32_t opcode, int32_t index, vst::intptr value, void*, float opt) {
     switch (opcode) {
     case vst::audioMasterVersion: return 2400;
     case vst::audioMasterGetSampleRate: return 44100;
     case vst::audioMasterAutomate:
     case vst::audioMasterBeginEdit:
     case vst::audioMasterEndEdit:
-        if (recordedCalls) recordedCalls->push_back(HostCall{opcode, index, opt});
+    case vst::audioMasterSizeWindow:
+        if (recordedCalls) recordedCalls->push_back(HostCall{opcode, index, opt, value});
         return 1;
     default: return 0;
     }

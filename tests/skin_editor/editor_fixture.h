@@ -36,6 +36,7 @@ struct HostCall {
     int32_t opcode;
     int32_t index;
     float value;
+    intptr_t amount = 0;  // the call's integer value
 };
 
 struct Message {

@@ -5,6 +5,9 @@
 #include "skin/cpath_fill.h"
 #include "plugin/data_folder_choice.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using SupportViewsTest = SkinEditorTest;
@@ -108,6 +111,69 @@ TEST_F(SupportViewsTest, ThePathTypedIntoThePromptBecomesTheDataFolder) {
     EXPECT_TRUE(automations().empty());
 }
 
+TEST_F(SupportViewsTest, AnEnteredFolderHoldingSkinsIsWhereTheNextEditorFindsThem) {
+    synth();
+    CFrame& frame = openEditor();
+    ASSERT_NE(dynamic_cast<CPathFill*>(frame.getView(0)), nullptr);
+    const std::string folder = root + "/My Data";
+    writeImage("../My Data/blue", "bg.png", 320, 240);
+    writeSkin("../My Data/blue", "<GUI>\n<background filename=\"bg.png\"/>\n</GUI>\n");
+    CPoint where(200, 12);
+    frame.onMouseDown(where, kLButton);
+    type(frame, folder);
+    VstKeyCode enter = key(0, VKEY_RETURN);
+    frame.onKeyDown(enter);
+    editor().close();
+
+    plugin.reset();  // the host loads the plug-in again
+    synth();
+    EXPECT_FALSE(skinFailed);
+    CFrame& reloaded = openEditor();
+    EXPECT_EQ(reloaded.getWidth(), 320);
+    EXPECT_EQ(reloaded.getHeight(), 240);
+    ASSERT_EQ(editor().getSkinNames().count(), 1u);
+    EXPECT_EQ(editor().getSkinNames()[0], "blue");
+}
+
+// WCAG's relative luminance of an sRGB colour.
+double luminance(CColor c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+double contrast(CColor a, CColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel of the area has against the area's field colour.
+double textContrast(CFrame& frame, const CRect& area, CColor field) {
+    double best = 1.0;
+    for (CCoord y = area.top; y < area.bottom; ++y)
+        for (CCoord x = area.left; x < area.right; ++x)
+            best = std::max(best, contrast(fromArgb(frame.getPixel(x, y)), field));
+    return best;
+}
+
+TEST_F(SupportViewsTest, ThePromptsFieldAndItsExplanationAreLegible) {
+    synth();
+    CFrame& frame = openEditor();
+    auto* prompt = dynamic_cast<CPathFill*>(frame.getView(0));
+    ASSERT_NE(prompt, nullptr);
+    const CColor field = MakeCColor(201, 201, 255);
+    // The field's text, before and while it is edited, and the line under the panel.
+    const CRect fieldText(10, 6, 300, 24);
+    EXPECT_GE(textContrast(frame, fieldText, field), 4.5);
+    CPoint where(200, 12);
+    frame.onMouseDown(where, kLButton);
+    type(frame, "/home/me/Pellorant Data");
+    EXPECT_GE(textContrast(frame, fieldText, fromArgb(frame.getPixel(300, 8))), 4.5);
+    EXPECT_GE(textContrast(frame, CRect(6, 166, 400, 184), frame.getBackgroundColor()), 4.5);
+}
+
 TEST_F(SupportViewsTest, AStoredDataFolderCountsOnlyWhileItExists) {
     struct Case {
         std::string typed;
@@ -166,6 +232,26 @@ TEST_F(AboutTest, HelpOpensTheDocumentBesideTheModuleOncePerView) {
     }
     EXPECT_EQ(openedDocuments(),
               (std::vector<std::string>{"myviewer|" + module + "AUV_help.rtf", "myviewer|" + module + "AUV_help.rtf"}));
+}
+
+bool noViewerStarts(const std::string&, const std::string&) { return false; }
+
+TEST_F(AboutTest, HelpThatNoViewerCanShowSaysSoOnOneLine) {
+    writeDefaultSkin("");
+    CFrame& frame = openEditor();
+    os::writeSetting(kHelpViewerKey, "myviewer");
+    setDocumentOpener(noViewerStarts);
+    auto* help = new CAbout(CRect(0, 0, 400, 300), &editor(), 1020);
+    help->setMode(kAboutHelpMode);
+    help->setValue(1.0f);
+    frame.addView(help);
+    testing::internal::CaptureStderr();
+    frame.update();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(module + "AUV_help.rtf"), std::string::npos) << told;
+    EXPECT_NE(told.find("myviewer"), std::string::npos) << told;
+    EXPECT_NE(told.find("xdg-open"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }
 
 TEST_F(AboutTest, ThePanelAnimatesAndAClickTakesItAway) {

@@ -1,4 +1,5 @@
-// The demo song through the real instrument, when the built bundle loads.
+// The demo song through the real instrument; the bundle is always built
+// before the tests, so one that does not load is a failure.
 #include "tests/os/temp_folder.h"
 #include "tests/tools/tool_support.h"
 #include "tools/host/plugin_host.h"
@@ -20,7 +21,7 @@ TEST(RenderBundle, RendersTheDemoSongAudibly) {
     setenv("XDG_CONFIG_HOME", temp.file("config").c_str(), 1);
     {
         std::string error;
-        if (!host::PluginHost::load(plugin, error)) GTEST_SKIP() << "the bundle does not load: " << error;
+        ASSERT_TRUE(host::PluginHost::load(plugin, error)) << "the bundle does not load: " << error;
     }
     const std::string out = temp.file("demo.wav");
     test::Run run = test::runProgram(

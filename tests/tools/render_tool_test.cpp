@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using test::Track;
@@ -295,4 +296,36 @@ TEST_F(RenderTool, HelpShowsUsage) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("usage: aurivelle-render [options] input.mid output.wav", 0), 0u);
     EXPECT_NE(run.out.find("~/.vst/Aurivelle/Aurivelle.so"), std::string::npos);
+}
+
+TEST_F(RenderTool, RefusesAnOutputThatIsOneOfItsInputsWhateverThePathSays) {
+    writeShortSong();
+    const std::vector<uint8_t> bank = test::chunkBank(kFakeId, std::vector<uint8_t>(64, 1));
+    ASSERT_TRUE(test::writeBytes(path("bank.fxb"), bank));
+    ASSERT_EQ(symlink(path("song.mid").c_str(), path("linked.mid").c_str()), 0);
+    ASSERT_EQ(link(path("song.mid").c_str(), path("hard.mid").c_str()), 0);
+    const std::string song = test::readText(path("song.mid"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"the same path", {path("song.mid"), path("song.mid")}},
+        {"another spelling", {path("song.mid"), temp.path + "/./sub/../song.mid"}},
+        {"a symbolic link", {path("song.mid"), path("linked.mid")}},
+        {"a hard link", {path("hard.mid"), path("song.mid")}},
+        {"the bank", {"--bank", path("bank.fxb"), path("song.mid"), path("bank.fxb")}},
+        {"the plug-in", {"--plugin", path("copy.so"), path("song.mid"), path("copy.so")}},
+    };
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    const std::string module = test::readText(FAKE_PLUGIN_PATH);
+    ASSERT_TRUE(test::writeBytes(path("copy.so"), std::vector<uint8_t>(module.begin(), module.end())));
+    for (const Case& c : cases) {
+        test::Run run = render(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_NE(run.err.find("same file"), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+        EXPECT_EQ(test::readText(path("song.mid")), song) << c.what;
+        EXPECT_EQ(test::readText(path("bank.fxb")), std::string(bank.begin(), bank.end())) << c.what;
+        EXPECT_EQ(test::readText(path("copy.so")), module) << c.what;
+    }
 }

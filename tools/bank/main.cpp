@@ -1,6 +1,7 @@
 // aurivelle-bank: preset source text to FXB/FXP files and back.
 #include "platform/os/files.h"
 #include "tools/bank/fx_format.h"
+#include "tools/bank/lv2_presets.h"
 #include "tools/bank/preset_text.h"
 
 #include <cerrno>
@@ -20,6 +21,7 @@ constexpr const char* kUsage =
     "usage: aurivelle-bank build [--regular] SOURCE.txt BANK.fxb\n"
     "       aurivelle-bank program [--regular] SOURCE.txt PROGRAM.fxp\n"
     "       aurivelle-bank dump FILE.fxb|FILE.fxp [OUT.txt]\n"
+    "       aurivelle-bank lv2-presets SOURCE.txt PRESETS.ttl MANIFEST.ttl\n"
     "       aurivelle-bank --help\n";
 
 constexpr const char* kHelp =
@@ -32,6 +34,8 @@ constexpr const char* kHelp =
     "         'FPCh' (the 192-byte program chunk), or 'FxCk' with --regular.\n"
     "dump     writes any bank or program file of the instrument as preset\n"
     "         source, to OUT.txt or to standard output.\n"
+    "lv2-presets  writes the source's programs as LV2 presets (PRESETS.ttl) and\n"
+    "         the bundle manifest's entries for them (MANIFEST.ttl).\n"
     "\n"
     "Preset source:\n"
     "  # a comment (whole lines, or after a value)\n"
@@ -126,7 +130,23 @@ int dump(const std::string& input, const std::string& output) {
     return writeOutput(output, text.data(), text.size()) ? kExitOk : kExitBadInput;
 }
 
+int lv2Presets(const std::string& source, const std::string& data, const std::string& manifest) {
+    auto bank = std::make_unique<SynthBank>();
+    int programCount = 0;
+    if (!readSource(source, *bank, programCount)) return kExitBadInput;
+    const std::string presets = lv2PresetData(*bank, programCount), entries = lv2PresetManifest(*bank, programCount);
+    bool written = writeOutput(data, presets.data(), presets.size()) && writeOutput(manifest, entries.data(), entries.size());
+    return written ? kExitOk : kExitBadInput;
+}
+
 } // namespace
+
+// Writing over the input would destroy it: refused before anything is written.
+bool refusesOverwritingInput(const std::string& input, const std::string& output) {
+    if (output.empty() || !os::sameFile(input, output)) return false;
+    printError(output, 0, "is the same file as the input " + input + "; nothing written");
+    return true;
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -143,10 +163,12 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     bool regular = !args.empty() && args[0] == "--regular";
     if (regular) args.erase(args.begin());
+    if (args.size() == 2 && refusesOverwritingInput(args[0], args[1])) return kExitBadInput;
     if (command == "build" && args.size() == 2) return build(regular, args[0], args[1]);
     if (command == "program" && args.size() == 2) return program(regular, args[0], args[1]);
     if (command == "dump" && !regular && (args.size() == 1 || args.size() == 2))
         return dump(args[0], args.size() == 2 ? args[1] : std::string());
+    if (command == "lv2-presets" && !regular && args.size() == 3) return lv2Presets(args[0], args[1], args[2]);
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }

@@ -109,8 +109,20 @@ void printSummary(const std::string& path, const RenderResult& result, int32_t s
     }
 }
 
+// An output that is one of the inputs would destroy it: refused before anything is written.
+bool outputIsAnInput(const RenderOptions& options, const std::string& pluginPath, std::string& error) {
+    const std::string inputs[] = {options.midiPath, options.bankPath, options.presetPath, pluginPath};
+    for (const std::string& input : inputs) {
+        if (input.empty() || !os::sameFile(options.outputPath, input)) continue;
+        error = options.outputPath + ": is the same file as the input " + input + "; nothing written";
+        return true;
+    }
+    return false;
+}
+
 int run(const RenderOptions& options) {
     std::string error;
+    if (outputIsAnInput(options, options.pluginPath, error)) return fail(error);
     MidiSong song;
     if (!loadSong(options.midiPath, song, error)) return fail(error);
     FxFile bank, preset;
@@ -119,6 +131,7 @@ int run(const RenderOptions& options) {
 
     std::string pluginPath = findPlugin(options, error);
     if (pluginPath.empty()) return fail(error);
+    if (outputIsAnInput(options, pluginPath, error)) return fail(error);
     host::HostSettings settings;
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;

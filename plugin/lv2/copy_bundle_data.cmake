@@ -1,0 +1,8 @@
+# cmake -DFROM=dir -DTO=dir -DSKIP=name -P copy_bundle_data.cmake: every entry of FROM but SKIP into TO.
+file(GLOB entries LIST_DIRECTORIES true ${FROM}/*)
+foreach(entry ${entries})
+  get_filename_component(name ${entry} NAME)
+  if(NOT name STREQUAL SKIP)
+    file(COPY ${entry} DESTINATION ${TO})
+  endif()
+endforeach()

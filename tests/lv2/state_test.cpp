@@ -1,0 +1,96 @@
+// The plug-in's state is its whole bank and its current program.
+#include "tests/lv2/lv2_test_host.h"
+
+#include <lilv/lilv.h>
+
+namespace {
+
+constexpr int kVolume = 0;
+constexpr int kWaveform = 6;
+constexpr int kViolin = 12;
+
+class Lv2State : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(world.plugin, nullptr); }
+
+    // A session's worth of changes: ports moved, a program chosen by MIDI,
+    // and a port moved within that program.
+    void playWith(Lv2Instance& plugin) {
+        plugin.controls[kVolume] = 0.7f;
+        plugin.controls[kWaveform] = 0.5f;
+        plugin.render(1024, 512);
+        plugin.render(1024, 512, {{10, {0xC0, 9, 0}}});
+        plugin.controls[kViolin] = 0.9f;
+        plugin.render(1024, 512);
+    }
+
+    PrivateUserData user;
+    Lv2World world;
+};
+
+} // namespace
+
+// Through lilv's own state, as a host keeps it in a session file.
+TEST_F(Lv2State, SaveAndRestoreGiveAByteIdenticalBankAndTheProgram) {
+    Lv2Instance first(world);
+    playWith(first);
+    const std::vector<uint8_t> bank = first.bank();
+    ASSERT_EQ(bank.size(), size_t(kBankChunkSize));
+    ASSERT_EQ(first.program(), 9);
+
+    LV2_URID_Map* map = &world.urids.mapData;
+    LV2_URID_Unmap* unmap = &world.urids.unmapData;
+    LilvState* saved = lilv_state_new_from_instance(world.plugin, first.instance, map, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr, LV2_STATE_IS_POD, nullptr);
+    ASSERT_NE(saved, nullptr);
+    char* text = lilv_state_to_string(world.world, map, unmap, saved, "urn:aurivelle:test-state", nullptr);
+    lilv_state_free(saved);
+    ASSERT_NE(text, nullptr);
+    LilvState* loaded = lilv_state_new_from_string(world.world, map, text);
+    lilv_free(text);
+    ASSERT_NE(loaded, nullptr);
+
+    Lv2Instance second(world);
+    lilv_state_restore(loaded, second.instance, nullptr, nullptr, 0, nullptr);
+    lilv_state_free(loaded);
+    EXPECT_EQ(second.bank(), bank);
+    EXPECT_EQ(second.program(), 9);
+
+    // The host's ports still stand at their defaults: the restored bank wins.
+    second.render(1024, 512);
+    EXPECT_EQ(second.bank(), bank);
+    // A port moved after the restore is the user's change, and applies.
+    second.controls[kVolume] = 0.2f;
+    second.render(512, 512);
+    EXPECT_NE(second.bank(), bank);
+}
+
+TEST_F(Lv2State, ARestoreOfAWrongBankChangesNothing) {
+    Lv2Instance plugin(world);
+    playWith(plugin);
+    SavedState state = plugin.save();
+    const std::vector<uint8_t> bank = plugin.bank();
+    const uint32_t bankKey = world.urids.map(lv2port::kBankKey);
+
+    struct Case {
+        const char* what;
+        size_t size;
+        const char* type;
+    } cases[] = {
+        {"one byte short", size_t(kBankChunkSize) - 1, LV2_ATOM__Chunk},
+        {"one byte long", size_t(kBankChunkSize) + 1, LV2_ATOM__Chunk},
+        {"not a chunk", size_t(kBankChunkSize), LV2_ATOM__String},
+    };
+    for (const Case& c : cases) {
+        SavedState wrong = state;
+        wrong.properties[bankKey] = {world.urids.map(c.type), std::vector<uint8_t>(c.size, 0x41)};
+        EXPECT_NE(plugin.restore(wrong), LV2_STATE_SUCCESS) << c.what;
+        EXPECT_EQ(plugin.bank(), bank) << c.what;
+    }
+}
+
+TEST_F(Lv2State, AMidiProgramChangeSelectsTheProgram) {
+    Lv2Instance plugin(world);
+    plugin.render(512, 512, {{0, {0xC3, 17, 0}}});
+    EXPECT_EQ(plugin.program(), 17);
+}

@@ -1,0 +1,183 @@
+// The LV2 editor opens in the host's X11 window and writes the user's
+// changes through the host's write function.
+#include "platform/gui/cdrawcontext.h"
+#include "platform/os/files.h"
+#include "tests/lv2/lv2_test_host.h"
+#include "tests/support/x11_host_window.h"
+
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <dlfcn.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kEditorWidth = 300;
+constexpr int kEditorHeight = 200;
+constexpr Pixel kBackground{40, 40, 48};
+constexpr int kIdleRounds = 2000;  // 5 ms apart: ten seconds at most
+constexpr int kDragParameter = 7;
+constexpr int kKnobX = 60, kKnobY = 80;
+
+const char* kSkin =
+    "<GUI>\n"
+    "<background filename=\"back.png\"/>\n"
+    "<knob x=\"40\" y=\"60\" w=\"40\" h=\"40\" id=\"7\"/>\n"
+    "</GUI>\n";
+
+struct Write {
+    uint32_t port, size, format;
+    float value;
+};
+
+// A copy of the built bundle whose default skin is the test's own.
+class Lv2Editor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        bundle = user.root + "/Aurivelle.lv2";
+        ASSERT_EQ(std::system(("cp -r '" + lv2BundleFolder() + "' '" + bundle + "' && rm -rf '" + bundle + "/skin'").c_str()), 0);
+        ASSERT_TRUE(os::makeFolders(bundle + "/skin"));
+        CDrawContext back(kEditorWidth, kEditorHeight);
+        back.setFillColor(CColor{kBackground.red, kBackground.green, kBackground.blue, 255});
+        back.fillRect(CRect(0, 0, kEditorWidth, kEditorHeight));
+        ASSERT_TRUE(back.writePng(bundle + "/skin/back.png"));
+        ASSERT_TRUE(os::writeFileAtomically(bundle + "/skin/skin.xml", kSkin, std::strlen(kSkin)));
+
+        world = std::make_unique<Lv2World>(bundle);
+        ASSERT_NE(world->plugin, nullptr);
+        plugin = std::make_unique<Lv2Instance>(*world);
+        ASSERT_TRUE(plugin->ok());
+        plugin->controls[kDragParameter] = 0.5f;
+        plugin->run(64);
+
+        LilvUIs* uis = lilv_plugin_get_uis(world->plugin);
+        const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+        char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+        module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        lilv_free(path);
+        lilv_uis_free(uis);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        descriptor = entry(0);
+        ASSERT_NE(descriptor, nullptr);
+
+        windows = std::make_unique<X11HostWindow>(kEditorWidth, kEditorHeight);
+        if (!windows->ok()) GTEST_SKIP() << "cannot open the X display";
+    }
+    void TearDown() override {
+        if (ui) descriptor->cleanup(ui);
+        plugin.reset();
+        world.reset();
+        windows.reset();
+        if (module) dlclose(module);
+    }
+
+    LV2UI_Handle open(bool withParent = true, bool withInstance = true) {
+        parentFeature = {LV2_UI__parent, windows->windowId()};
+        instanceFeature = {LV2_INSTANCE_ACCESS_URI, plugin->handle()};
+        resizeData = {this, [](LV2UI_Feature_Handle h, int w, int hgt) {
+                          static_cast<Lv2Editor*>(h)->resized = {w, hgt};
+                          return 0;
+                      }};
+        resizeFeature = {LV2_UI__resize, &resizeData};
+        std::vector<const LV2_Feature*> features = {&world->urids.mapFeature, &resizeFeature};
+        if (withParent) features.push_back(&parentFeature);
+        if (withInstance) features.push_back(&instanceFeature);
+        features.push_back(nullptr);
+        widget = nullptr;
+        return descriptor->instantiate(descriptor, lv2port::kPluginUri, bundle.c_str(), &Lv2Editor::write, this,
+                                       &widget, features.data());
+    }
+    static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+        float value = 0.0f;
+        if (size == sizeof value) std::memcpy(&value, buffer, sizeof value);
+        static_cast<Lv2Editor*>(controller)->writes.push_back({port, size, format, value});
+    }
+    bool idleUntil(const std::function<bool()>& done) {
+        auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+        for (int i = 0; i < kIdleRounds; i++) {
+            if (idle->idle(ui) != 0) return false;
+            if (done()) return true;
+            usleep(5000);
+        }
+        return false;
+    }
+    Window editorWindow() const { return Window(reinterpret_cast<uintptr_t>(widget)); }
+
+    PrivateUserData user;
+    std::string bundle;
+    std::unique_ptr<Lv2World> world;
+    std::unique_ptr<Lv2Instance> plugin;
+    std::unique_ptr<X11HostWindow> windows;
+    void* module = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    LV2UI_Handle ui = nullptr;
+    LV2UI_Widget widget = nullptr;
+    LV2_Feature parentFeature{}, instanceFeature{}, resizeFeature{};
+    LV2UI_Resize resizeData{};
+    std::pair<int, int> resized{0, 0};
+    std::vector<Write> writes;
+};
+
+} // namespace
+
+TEST_F(Lv2Editor, OpensAsAChildOfTheHostWindowAndTellsItsSize) {
+    ui = open();
+    ASSERT_NE(ui, nullptr);
+    const std::vector<Window> children = windows->children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0], editorWindow());
+    EXPECT_EQ(resized, std::make_pair(kEditorWidth, kEditorHeight));
+    EXPECT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+
+    descriptor->cleanup(ui);
+    ui = nullptr;
+    EXPECT_TRUE(windows->children().empty());
+}
+
+TEST_F(Lv2Editor, APointerDragOnAKnobReachesTheHostsWriteFunction) {
+    ui = open();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+    windows->moveTo(editorWindow(), kKnobX, kKnobY);
+    windows->button(1, true);
+    for (int dy = 10; dy <= 60; dy += 10) windows->moveTo(editorWindow(), kKnobX, kKnobY - dy);
+    windows->button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return !writes.empty() && writes.back().value > 0.75f; }));
+    for (const Write& w : writes) {
+        EXPECT_EQ(w.port, lv2port::controlPort(kDragParameter));
+        EXPECT_EQ(w.size, sizeof(float));
+        EXPECT_EQ(w.format, 0u);
+    }
+    EXPECT_NEAR(writes.back().value, 0.8f, 1e-4f);
+}
+
+TEST_F(Lv2Editor, WithoutItsRequiredFeaturesOrTwiceForOnePluginItDoesNotOpen) {
+    EXPECT_EQ(open(false, true), nullptr);
+    EXPECT_EQ(open(true, false), nullptr);
+    ui = open();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(windows->children().size(), 1u);
+}
+
+TEST_F(Lv2Editor, APortValueFromTheHostShowsInTheEditor) {
+    ui = open();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+    auto knobImage = [&] {
+        std::vector<Pixel> pixels;
+        for (int y = 60; y < 100; y += 2)
+            for (int x = 40; x < 80; x += 2) pixels.push_back(windows->readPixel(editorWindow(), x, y).value_or(Pixel{}));
+        return pixels;
+    };
+    const std::vector<Pixel> before = knobImage();
+    const float value = 0.0f;
+    descriptor->port_event(ui, lv2port::controlPort(kDragParameter), sizeof value, 0, &value);
+    EXPECT_TRUE(idleUntil([&] { return knobImage() != before; }));
+    EXPECT_TRUE(writes.empty());
+}
