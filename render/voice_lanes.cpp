@@ -71,12 +71,26 @@ template <bool kParaphonic>
     return masked(kParaphonic ? signal : signal * level, mask);
 }
 
-template <bool kSquared, bool kParaphonic>
-[[gnu::always_inline]] inline void operatorLanes(const float* __restrict phase, float* __restrict output,
-                                                 const float* __restrict level, const uint32_t* __restrict mask,
-                                                 float* __restrict out, int32_t begin, int32_t end) {
+// The feedback sine shifts its output into the older of its two outputs.
+template <bool kParaphonic>
+[[gnu::always_inline]] inline void feedbackLanes(const float* __restrict phase, float* __restrict output,
+                                                 float* __restrict previous, const float* __restrict level,
+                                                 const uint32_t* __restrict mask, float* __restrict out,
+                                                 int32_t begin, int32_t end) {
     for (int32_t i = begin; i < end; ++i) {
-        const float y = kSquared ? squaredFeedbackSine(phase[i], output[i]) : feedbackSine(phase[i], output[i]);
+        const float y = feedbackSine(phase[i], output[i], previous[i]);
+        previous[i] = output[i];
+        output[i] = y;
+        out[i] = addend<kParaphonic>(y, level[i], mask[i]);
+    }
+}
+
+template <bool kParaphonic>
+[[gnu::always_inline]] inline void squaredLanes(const float* __restrict phase, float* __restrict output,
+                                                const float* __restrict level, const uint32_t* __restrict mask,
+                                                float* __restrict out, int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+        const float y = squaredFeedbackSine(phase[i], output[i]);
         output[i] = y;
         out[i] = addend<kParaphonic>(y, level[i], mask[i]);
     }
@@ -85,14 +99,15 @@ template <bool kSquared, bool kParaphonic>
 // Signal A of the sine mode: the operator through the slot's voice filter.
 template <bool kParaphonic>
 [[gnu::always_inline]] inline void filteredLanes(const float* __restrict phase, float* __restrict output,
-                                                 const float* __restrict b0, const float* __restrict b1,
+                                                 float* __restrict previous, const float* __restrict b0, const float* __restrict b1,
                                                  const float* __restrict b2, const float* __restrict a1,
                                                  const float* __restrict a2, float* __restrict y1,
                                                  float* __restrict y2, float* __restrict x1, float* __restrict x2,
                                                  const float* __restrict level, const uint32_t* __restrict mask,
                                                  float* __restrict out, int32_t begin, int32_t end) {
     for (int32_t i = begin; i < end; ++i) {
-        const float op = feedbackSine(phase[i], output[i]);
+        const float op = feedbackSine(phase[i], output[i], previous[i]);
+        previous[i] = output[i];
         output[i] = op;
         const float x = clampUnit(op);
         const float y = biquadStep(x, b0[i], b1[i], b2[i], a1[i], a2[i], y1[i], y2[i], x1[i], x2[i]);
@@ -159,10 +174,10 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
             const int32_t begin = job.runs[r].begin;
             const int32_t end = job.runs[r].end;
             if constexpr (kA && kMode == kModeSine)
-                filteredLanes<kParaphonic>(phaseA, e.voiceOpA.output, f.b0, f.b1, f.b2, f.a1, f.a2, f.y1, f.y2,
+                filteredLanes<kParaphonic>(phaseA, e.voiceOpA.output, e.voiceOpA.previousOutput, f.b0, f.b1, f.b2, f.a1, f.a2, f.y1, f.y2,
                                            f.x1, f.x2, level, job.mask, outA, begin, end);
             if constexpr (kA && kMode == kModeSquared)
-                operatorLanes<true, kParaphonic>(phaseA, e.voiceOpA.output, level, job.mask, outA, begin, end);
+                squaredLanes<kParaphonic>(phaseA, e.voiceOpA.output, level, job.mask, outA, begin, end);
             if constexpr (kA && kMode == kModeWave)
                 waveLanes<kParaphonic>(phase, 1.0, 0.0, wa.storedPhase, wa.position, wa.output, wa.highpassState,
                                        wa.cachedCoefficient, e.cycleTable, level, job.mask, outA, begin, end);
@@ -170,9 +185,11 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
                 waveLanes<kParaphonic>(phase, 2.0, job.violinOffset, wb.storedPhase, wb.position, wb.output,
                                        wb.highpassState, wb.cachedCoefficient, e.cycleTable, level, job.mask,
                                        outB, begin, end);
-            if constexpr (kB && kMode != kModeWave)
-                operatorLanes<kMode == kModeSquared, kParaphonic>(phaseB, e.voiceOpB.output, level, job.mask, outB,
-                                                                  begin, end);
+            if constexpr (kB && kMode == kModeSquared)
+                squaredLanes<kParaphonic>(phaseB, e.voiceOpB.output, level, job.mask, outB, begin, end);
+            if constexpr (kB && kMode == kModeSine)
+                feedbackLanes<kParaphonic>(phaseB, e.voiceOpB.output, e.voiceOpB.previousOutput, level, job.mask,
+                                           outB, begin, end);
         }
     }
 }

@@ -75,6 +75,7 @@ void buildLanes(const SoundingSlots& sounding, int32_t until, LaneSet& lanes) {
 // The state of the quiet lanes, put back after the kernels ran over them.
 struct QuietState {
     float opA[kVoiceSlots], opB[kVoiceSlots];
+    float previousA[kVoiceSlots], previousB[kVoiceSlots];
     float y1[kVoiceSlots], y2[kVoiceSlots], x1[kVoiceSlots], x2[kVoiceSlots];
     double storedA[kVoiceSlots], storedB[kVoiceSlots];
     float positionA[kVoiceSlots], positionB[kVoiceSlots];
@@ -86,6 +87,8 @@ struct QuietState {
             const int32_t i = l.quiet[n];
             opA[n] = e.voiceOpA.output[i];
             opB[n] = e.voiceOpB.output[i];
+            previousA[n] = e.voiceOpA.previousOutput[i];
+            previousB[n] = e.voiceOpB.previousOutput[i];
             y1[n] = e.voiceFilters.y1[i];
             y2[n] = e.voiceFilters.y2[i];
             x1[n] = e.voiceFilters.x1[i];
@@ -105,6 +108,8 @@ struct QuietState {
             const int32_t i = l.quiet[n];
             e.voiceOpA.output[i] = opA[n];
             e.voiceOpB.output[i] = opB[n];
+            e.voiceOpA.previousOutput[i] = previousA[n];
+            e.voiceOpB.previousOutput[i] = previousB[n];
             e.voiceFilters.y1[i] = y1[n];
             e.voiceFilters.y2[i] = y2[n];
             e.voiceFilters.x1[i] = x1[n];
