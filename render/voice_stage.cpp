@@ -126,14 +126,26 @@ struct QuietState {
     }
 };
 
+// The master phases' steps for the whole stretch: the pitch factor and the
+// rate hold in it, so each step is the product advanceMasterPhases forms
+// every sample, formed once.
 void advancePhases(EngineState& e, int32_t length, VoiceStretch& out, StretchRows& rows) {
+    const double step = e.pitchFactor.load(kLoad) / e.engineSampleRate;
+    double increment[kPitchClasses];
+    double phase[kPitchClasses];
+    for (int32_t c = 0; c < kPitchClasses; ++c) {
+        increment[c] = step * kTopOctaveHz[c];
+        phase[c] = e.masterPhase[c];
+    }
     for (int32_t k = 0; k < length; ++k) {
-        advanceMasterPhases(e);
         for (int32_t c = 0; c < kPitchClasses; ++c) {
-            out.phases[k][c] = e.masterPhase[c];
-            rows.masterByClass[c * kStretchLength + k] = e.masterPhase[c];
+            const double p = phase[c] + increment[c];
+            phase[c] = p >= 1.0 ? p - 1.0 : p;
+            out.phases[k][c] = phase[c];
+            rows.masterByClass[c * kStretchLength + k] = phase[c];
         }
     }
+    for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = phase[c];
 }
 
 // A sustained envelope's tick leaves it as it is.
