@@ -9,16 +9,11 @@
 
 #include "engine/master_phase.h"
 #include "render/render_stages.h"
+#include "render/section_mix.h"
 
 namespace {
 
 constexpr std::memory_order kLoad = std::memory_order_relaxed;
-constexpr float kVoiceScale = 0.23f;
-constexpr float kParaphonicScale = 2.5f;
-constexpr float kParaphonicFloor = 1e-10f;
-constexpr float kBrassBand = 0.684f;
-constexpr float kHornBand = 0.432f;
-constexpr float kBrassDirect = 0.15f;
 constexpr int32_t kModeWave = 1;
 
 std::atomic<VoiceStagePath> path{VoiceStagePath::stretch};
@@ -200,45 +195,24 @@ bool readsEngineCycle(const EngineState& e, const WaveOscBank& b) {
     return b.cycleLength == static_cast<uint32_t>(kCycleLength) && b.table == e.waveTable;
 }
 
-struct Sections {
-    bool viola, violin, brass, horn;
-    float violaLevel, violinLevel, brassLevel, hornLevel;
-};
-
-Sections readSections(const EngineState& e) {
+SectionMix readSections(const EngineState& e) {
     return {sectionOn(e, kSwitchViola), sectionOn(e, kSwitchViolin), sectionOn(e, kSwitchBrass),
             sectionOn(e, kSwitchHorn), e.sectionLevel[kLevelViola].load(kLoad),
             e.sectionLevel[kLevelViolin].load(kLoad), e.sectionLevel[kLevelBrass].load(kLoad),
             e.sectionLevel[kLevelHorn].load(kLoad)};
 }
 
-// Section buses into one value per sample, then the voice normalisation.
-void mixSections(SynthEngine& s, const Sections& on, const StretchRows& rows, bool paraphonic,
+void mixSections(SynthEngine& s, const SectionMix& on, const StretchRows& rows, bool paraphonic,
                  VoiceStretch& out) {
     RenderState& r = s.render;
     const bool brassBus = on.brass || on.horn;
     const float voices = static_cast<float>(s.engine.voiceCount);
     for (int32_t k = 0; k < out.length; ++k) {
+        // The brass bus adds the same terms in the same order as the viola sum.
         const float brass = brassBus ? rows.viola[k] : 0.0f;
-        float left = 0.0f;
-        if (on.brass) {
-            const float band = r.brassFilter.processTwoPole(brass);
-            left += (kBrassBand * band + kBrassDirect * brass) * on.brassLevel;
-        }
-        if (on.horn) {
-            const float band = r.hornFilter.processTwoPole(brass);
-            left += (kHornBand * band + kBrassDirect * brass) * on.hornLevel;
-        }
-        if (on.violin) left += on.violinLevel * rows.violin[k];
-        if (on.viola) left += on.violaLevel * rows.viola[k];
+        const float envelopeSum = out.active[k] ? rows.envelopeSum[k] : 0.0f;
+        out.mix[k] = mixSectionBuses(r, on, rows.viola[k], rows.violin[k], brass, paraphonic, envelopeSum, voices);
         r.brassBus = brass;
-        if (!paraphonic) {
-            out.mix[k] = left * kVoiceScale;
-            continue;
-        }
-        const float envSum = out.active[k] ? rows.envelopeSum[k] : 0.0f;
-        const float scale = envSum * kParaphonicScale / voices;
-        out.mix[k] = scale < kParaphonicFloor ? 0.0f : left * (scale < 1.0f ? scale : 1.0f);
     }
 }
 
@@ -268,7 +242,7 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     advancePhases(e, length, out, rows);
     const int32_t levelStride = tickEnvelopes(e, length, sounding, rows);
 
-    const Sections on = readSections(e);
+    const SectionMix on = readSections(e);
     const bool signalA = on.viola || on.brass || on.horn;
     const int32_t rowsUsed = (length + 3) / 4 * 4;
     LaneSet all;
