@@ -74,6 +74,10 @@ struct Chorus {
     void setDryAdd(float v) { chorusDryAdd.store(v, kRelaxed); }
     bool isOn() const { return chorusOn.load(kRelaxed) > 0.5f; }
 
+    // process over a stretch, left in and both out: the settings, the delay
+    // range and the LFOs' rate terms formed once, as each sample forms them.
+    void processStretch(float* left, float* right, int n);
+
     // Reads the left slot and writes both.
     void process(float frame[2]) {
         float x = frame[0];

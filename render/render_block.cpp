@@ -248,10 +248,9 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         });
         for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[f.length - 1][c];
     }
-    eachFrame(f, [&](float frame[2], int32_t k) {
-        tone(r, frame, f.dither[k]);
-        processChorus(fx, frame);
-    });
+    eachFrame(f, [&](float frame[2], int32_t k) { tone(r, frame, f.dither[k]); });
+    if (fx.chorus.isOn()) fx.chorus.processStretch(f.left, f.right, f.length);
+    else eachFrame(f, [&](float frame[2], int32_t) { processChorus(fx, frame); });
     if (fx.phaserOn.load(kLoad) > 0.5f) {
         eachFrame(f, [&](float frame[2], int32_t) { processPhaserStages(fx, frame, values.stages); });
         processToneStagePair(fx.leftToneStage, fx.rightToneStage, f.left, f.right, f.length);
