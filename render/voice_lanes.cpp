@@ -33,6 +33,20 @@ using Float4 = float __attribute__((vector_size(16)));
     return v;
 }
 
+// Four vectors of four turned: row k of the result holds element k of each.
+struct Turned4 {
+    Float4 row[4];
+};
+
+[[gnu::always_inline]] inline Turned4 turn4(Float4 a, Float4 b, Float4 c, Float4 d) {
+    const Float4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Float4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Float4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    return {{__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+             __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)}};
+}
+
 // The loops below take every array as a restricted parameter of their own:
 // that is what lets the compiler see that the lanes do not overlap.
 
@@ -43,25 +57,45 @@ using Float4 = float __attribute__((vector_size(16)));
     for (int32_t k = 0; k < samples; ++k) phase[k * kLaneRow] = master[k] * octave;
 }
 
-[[gnu::always_inline]] inline void slotOperatorPhases(const double* __restrict master, double octave,
-                                                      double offsetB, float* __restrict a, float* __restrict b,
-                                                      int32_t samples) {
-    for (int32_t k = 0; k < samples; ++k) {
-        const double phase = master[k] * octave;
-        a[k * kLaneRow] = static_cast<float>(1.0 * phase + 0.0);
-        b[k * kLaneRow] = static_cast<float>(2.0 * phase + offsetB);
+using Double4 = double __attribute__((vector_size(32)));
+
+// Four slots' operator phases over four samples, computed along time and
+// turned into rows of four slots, so that every store writes four lanes.
+[[gnu::always_inline]] inline void groupOperatorPhases(const double* const* master, const double* octave,
+                                                       double offsetB, float* a, float* b, int32_t k) {
+    Float4 phaseA[4], phaseB[4];
+    for (int32_t j = 0; j < 4; ++j) {
+        Double4 m;
+        std::memcpy(&m, master[j] + k, sizeof m);
+        const Double4 phase = m * octave[j];
+        phaseA[j] = __builtin_convertvector(1.0 * phase + 0.0, Float4);
+        phaseB[j] = __builtin_convertvector(2.0 * phase + offsetB, Float4);
+    }
+    const Turned4 rowsA = turn4(phaseA[0], phaseA[1], phaseA[2], phaseA[3]);
+    const Turned4 rowsB = turn4(phaseB[0], phaseB[1], phaseB[2], phaseB[3]);
+    for (int32_t n = 0; n < 4; ++n) {
+        std::memcpy(a + (k + n) * kLaneRow, &rowsA.row[n], sizeof(Float4));
+        std::memcpy(b + (k + n) * kLaneRow, &rowsB.row[n], sizeof(Float4));
     }
 }
 
+// Every run slot's phases; the operator modes take whole groups of four
+// samples (the rows past the stretch are scratch).
 [[gnu::always_inline]] inline void lanePhases(const LaneJob& job, const double* masterByClass, int32_t samples) {
     const EngineState& e = *job.engine;
     // Squared-feedback violins take no offset.
     const double offsetB = job.mode == kModeSquared ? 0.0 : job.violinOffset;
     for (int32_t r = 0; r < job.runCount; ++r) {
-        for (int32_t i = job.runs[r].begin; i < job.runs[r].end; ++i) {
-            const double* master = masterByClass + e.voiceSemitone[i] * kStretchLength;
-            if (job.mode == kModeWave) slotPhases(master, e.voiceOctaveFactor[i], job.lanePhase + i, samples);
-            else slotOperatorPhases(master, e.voiceOctaveFactor[i], offsetB, job.phaseA + i, job.phaseB + i, samples);
+        for (int32_t i = job.runs[r].begin; i < job.runs[r].end; i += 4) {
+            const double* master[4];
+            for (int32_t j = 0; j < 4; ++j) master[j] = masterByClass + e.voiceSemitone[i + j] * kStretchLength;
+            if (job.mode == kModeWave) {
+                for (int32_t j = 0; j < 4; ++j)
+                    slotPhases(master[j], e.voiceOctaveFactor[i + j], job.lanePhase + i + j, samples);
+                continue;
+            }
+            for (int32_t k = 0; k < samples; k += 4)
+                groupOperatorPhases(master, e.voiceOctaveFactor + i, offsetB, job.phaseA + i, job.phaseB + i, k);
         }
     }
 }
@@ -225,18 +259,9 @@ template <bool kParaphonic>
         const float* rows = addends + k * kLaneRow;
         for (int32_t r = 0; r < runCount; ++r) {
             for (int32_t i = runs[r].begin; i < runs[r].end; i += 4) {
-                const Float4 r0 = load4(rows + i);
-                const Float4 r1 = load4(rows + kLaneRow + i);
-                const Float4 r2 = load4(rows + 2 * kLaneRow + i);
-                const Float4 r3 = load4(rows + 3 * kLaneRow + i);
-                const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-                const Float4 t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-                const Float4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-                const Float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-                s += __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-                s += __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-                s += __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-                s += __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+                const Turned4 slots = turn4(load4(rows + i), load4(rows + kLaneRow + i),
+                                            load4(rows + 2 * kLaneRow + i), load4(rows + 3 * kLaneRow + i));
+                for (int32_t j = 0; j < 4; ++j) s += slots.row[j];
             }
         }
         std::memcpy(sum + k, &s, sizeof s);

@@ -140,7 +140,11 @@ void advancePhases(EngineState& e, int32_t length, VoiceStretch& out, StretchRow
             rows.masterByClass[c * kStretchLength + k] = phase[c];
         }
     }
-    for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = phase[c];
+    for (int32_t c = 0; c < kPitchClasses; ++c) {
+        e.masterPhase[c] = phase[c];
+        // Up to a whole group of four samples, for the lanes that take four at a time.
+        for (int32_t k = length; k < (length + 3) / 4 * 4; ++k) rows.masterByClass[c * kStretchLength + k] = phase[c];
+    }
 }
 
 // A sustained envelope's tick leaves it as it is.

@@ -18,6 +18,8 @@
 #include "engine/note_handling.h"
 #include "engine/parameter_index.h"
 #include "render/synth_engine.h"
+#include "engine/master_phase.h"
+#include "render/render_stages.h"
 #include "render/voice_stage.h"
 
 namespace {
@@ -140,6 +142,33 @@ BENCHMARK(BM_RenderVoices)
     ->ArgsProduct({{1}, {1}, {kStretch, kReference}})
     ->Repetitions(3)
     ->MinTime(0.2);
+
+// The voice stage alone, 43 voices in mode 0 with all sections on: stretches
+// of 32 (argument 0) or sample by sample (argument 2).
+void BM_VoiceStage(benchmark::State& state) {
+    const bool stretch = state.range(0) != kReference;
+    auto s = loadedEngine(0, kDefaultVoiceCount, 36, false);
+    VoiceStretch voices;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        for (int32_t n = 0; n < kBenchBlock; n += kStretchLength) {
+            if (stretch) {
+                runVoiceStretch(*s, false, kStretchLength, voices);
+                sum += voices.mix[0];
+                continue;
+            }
+            for (int32_t k = 0; k < kStretchLength; ++k) {
+                advanceMasterPhases(s->engine);
+                sum += mixVoices(*s, false);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBenchBlock;
+    state.counters["cpu_per_voice_sample"] = benchmark::Counter(
+        frames * kDefaultVoiceCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VoiceStage)->Arg(kStretch)->Arg(kReference)->Repetitions(3)->MinTime(0.2);
 
 // Collects each run's time so that the closing note can give ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
