@@ -105,16 +105,16 @@ template <bool kParaphonic>
     return masked(kParaphonic ? signal : signal * level, mask);
 }
 
-// The feedback sine shifts its output into the older of its two outputs.
+// The feedback sine reads its last two outputs and writes the new one over
+// the older: the two arrays trade roles every sample (see signalStretch).
 template <bool kParaphonic>
-[[gnu::always_inline]] inline void feedbackLanes(const float* __restrict phase, float* __restrict output,
-                                                 float* __restrict previous, const float* __restrict level,
+[[gnu::always_inline]] inline void feedbackLanes(const float* __restrict phase, const float* __restrict output,
+                                                 float* __restrict older, const float* __restrict level,
                                                  const uint32_t* __restrict mask, float* __restrict out,
                                                  int32_t begin, int32_t end) {
     for (int32_t i = begin; i < end; ++i) {
-        const float y = feedbackSine(phase[i], output[i], previous[i]);
-        previous[i] = output[i];
-        output[i] = y;
+        const float y = feedbackSine(phase[i], output[i], older[i]);
+        older[i] = y;
         out[i] = addend<kParaphonic>(y, level[i], mask[i]);
     }
 }
@@ -130,26 +130,34 @@ template <bool kParaphonic>
     }
 }
 
-// Signal A of the sine mode: the operator through the slot's voice filter.
+// Signal A of the sine mode: the operator through the slot's voice filter,
+// whose two inputs and two outputs trade roles like the operator's.
 template <bool kParaphonic>
-[[gnu::always_inline]] inline void filteredLanes(const float* __restrict phase, float* __restrict output,
-                                                 float* __restrict previous, const float* __restrict b0, const float* __restrict b1,
-                                                 const float* __restrict b2, const float* __restrict a1,
-                                                 const float* __restrict a2, float* __restrict y1,
-                                                 float* __restrict y2, float* __restrict x1, float* __restrict x2,
+[[gnu::always_inline]] inline void filteredLanes(const float* __restrict phase, const float* __restrict output,
+                                                 float* __restrict older, const float* __restrict b0,
+                                                 const float* __restrict b1, const float* __restrict b2,
+                                                 const float* __restrict a1, const float* __restrict a2,
+                                                 const float* __restrict y1, float* __restrict y2,
+                                                 const float* __restrict x1, float* __restrict x2,
                                                  const float* __restrict level, const uint32_t* __restrict mask,
                                                  float* __restrict out, int32_t begin, int32_t end) {
     for (int32_t i = begin; i < end; ++i) {
-        const float op = feedbackSine(phase[i], output[i], previous[i]);
-        previous[i] = output[i];
-        output[i] = op;
+        const float op = feedbackSine(phase[i], output[i], older[i]);
+        older[i] = op;
         const float x = clampUnit(op);
         const float y = biquadStep(x, b0[i], b1[i], b2[i], a1[i], a2[i], y1[i], y2[i], x1[i], x2[i]);
-        x2[i] = x1[i];
-        x1[i] = x;
-        y2[i] = y1[i];
-        y1[i] = y;
+        x2[i] = x;
+        y2[i] = y;
         out[i] = addend<kParaphonic>(y, level[i], mask[i]);
+    }
+}
+
+// After an odd number of samples the pairs stand the other way round.
+[[gnu::always_inline]] inline void swapLanes(float* __restrict a, float* __restrict b, int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+        const float t = a[i];
+        a[i] = b[i];
+        b[i] = t;
     }
 }
 
@@ -197,7 +205,16 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
     VoiceFilterBank& f = e.voiceFilters;
     WaveOscBank& wa = e.voiceOscA;
     WaveOscBank& wb = e.voiceOscB;
+    // The operators' last two outputs and the filters' last two inputs and
+    // outputs sit in pairs of arrays; the newest value overwrites the oldest
+    // and the two trade roles from sample to sample, which saves a copy.
+    float* opA[2] = {e.voiceOpA.output, e.voiceOpA.previousOutput};
+    float* opB[2] = {e.voiceOpB.output, e.voiceOpB.previousOutput};
+    float* fx[2] = {f.x1, f.x2};
+    float* fy[2] = {f.y1, f.y2};
     for (int32_t k = job.from; k < job.to; ++k) {
+        const int32_t newer = (k - job.from) & 1;
+        const int32_t older = 1 - newer;
         const double* phase = job.lanePhase + k * kLaneRow;
         const float* phaseA = job.phaseA + k * kLaneRow;
         const float* phaseB = job.phaseB + k * kLaneRow;
@@ -208,8 +225,8 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
             const int32_t begin = job.runs[r].begin;
             const int32_t end = job.runs[r].end;
             if constexpr (kA && kMode == kModeSine)
-                filteredLanes<kParaphonic>(phaseA, e.voiceOpA.output, e.voiceOpA.previousOutput, f.b0, f.b1, f.b2, f.a1, f.a2, f.y1, f.y2,
-                                           f.x1, f.x2, level, job.mask, outA, begin, end);
+                filteredLanes<kParaphonic>(phaseA, opA[newer], opA[older], f.b0, f.b1, f.b2, f.a1, f.a2, fy[newer],
+                                           fy[older], fx[newer], fx[older], level, job.mask, outA, begin, end);
             if constexpr (kA && kMode == kModeSquared)
                 squaredLanes<kParaphonic>(phaseA, e.voiceOpA.output, level, job.mask, outA, begin, end);
             if constexpr (kA && kMode == kModeWave)
@@ -222,9 +239,20 @@ template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
             if constexpr (kB && kMode == kModeSquared)
                 squaredLanes<kParaphonic>(phaseB, e.voiceOpB.output, level, job.mask, outB, begin, end);
             if constexpr (kB && kMode == kModeSine)
-                feedbackLanes<kParaphonic>(phaseB, e.voiceOpB.output, e.voiceOpB.previousOutput, level, job.mask,
-                                           outB, begin, end);
+                feedbackLanes<kParaphonic>(phaseB, opB[newer], opB[older], level, job.mask, outB, begin, end);
         }
+    }
+    if constexpr (kMode != kModeSine) return;
+    if (((job.to - job.from) & 1) == 0) return;
+    for (int32_t r = 0; r < job.runCount; ++r) {
+        const int32_t begin = job.runs[r].begin;
+        const int32_t end = job.runs[r].end;
+        if constexpr (kA) {
+            swapLanes(opA[0], opA[1], begin, end);
+            swapLanes(fx[0], fx[1], begin, end);
+            swapLanes(fy[0], fy[1], begin, end);
+        }
+        if constexpr (kB) swapLanes(opB[0], opB[1], begin, end);
     }
 }
 
