@@ -10,14 +10,12 @@
 
 namespace {
 
-// A host that tells the render where its next note is due, unless blind.
+// The fixture's host, which tells the render where its next note is due,
+// or one that cannot tell.
 struct LookaheadHost : FakeHost {
     bool blind = false;
     int32_t nextEventPosition(int32_t position) const override {
-        if (blind) return position;
-        for (int32_t n = nextPending; n < pendingCount; ++n)
-            if (pending[n].position >= position) return pending[n].position;
-        return INT32_MAX;
+        return blind ? position : FakeHost::nextEventPosition(position);
     }
 };
 
