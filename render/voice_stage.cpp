@@ -231,6 +231,36 @@ void runSampleBySample(SynthEngine& s, bool paraphonic, VoiceStretch& out) {
     }
 }
 
+// The signals of every part of the stretch between the samples at which a
+// slot stops, the quiet lanes of each part's runs put back after it.
+void runSignals(EngineState& e, const VoiceLaneKernels& kernels, const SoundingSlots& sounding, int32_t length,
+                LaneJob& job) {
+    for (int32_t from = 0; from < length;) {
+        int32_t to = length;
+        for (int32_t n = 0; n < sounding.count; ++n)
+            if (sounding.end[n] > from && sounding.end[n] < to) to = sounding.end[n];
+        LaneSet lanes;
+        buildLanes(sounding, to, lanes);
+        if (lanes.runCount == 0) return;
+        QuietState quiet;
+        quiet.keep(e, lanes);
+        job.from = from;
+        job.to = to;
+        job.runs = lanes.runs;
+        job.runCount = lanes.runCount;
+        job.mask = lanes.mask;
+        kernels.signals(job);
+        quiet.restore(e, lanes);
+        from = to;
+    }
+}
+
+void markActive(const SoundingSlots& sounding, VoiceStretch& out) {
+    for (int32_t k = 0; k < out.length; ++k) out.active[k] = 0;
+    for (int32_t n = 0; n < sounding.count; ++n)
+        for (int32_t k = 0; k < sounding.end[n]; ++k) out.active[k] = 1;
+}
+
 }  // namespace
 
 void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStretch& out) {
@@ -245,16 +275,14 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     SoundingSlots sounding;
     advancePhases(e, length, out, rows);
     const int32_t levelStride = tickEnvelopes(e, length, sounding, rows);
+    markActive(sounding, out);
 
     const SectionMix on = readSections(e);
     const bool signalA = on.viola || on.brass || on.horn;
-    const int32_t rowsUsed = (length + 3) / 4 * 4;
+    const int32_t rowsUsed = (length + 3) / 4 * 4;  // the sums take four samples at a time
     LaneSet all;
     buildLanes(sounding, 0, all);
     clearAddends(all, rowsUsed, rows);
-    for (int32_t k = 0; k < length; ++k) out.active[k] = 0;
-    for (int32_t n = 0; n < sounding.count; ++n)
-        for (int32_t k = 0; k < sounding.end[n]; ++k) out.active[k] = 1;
     if (mode == kModeWave) refreshWaveCoefficients(e, all);
 
     const VoiceLaneKernels& kernels = voiceLanes();
@@ -262,25 +290,7 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
                 rows.lanePhase, rows.phaseA, rows.phaseB, mode,
                 static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
     kernels.lanePhases(job, rows.masterByClass, length);
-    // Parts of the stretch between the samples at which a slot stops.
-    for (int32_t from = 0; from < length && all.runCount > 0;) {
-        int32_t to = length;
-        for (int32_t n = 0; n < sounding.count; ++n)
-            if (sounding.end[n] > from && sounding.end[n] < to) to = sounding.end[n];
-        LaneSet lanes;
-        buildLanes(sounding, to, lanes);
-        if (lanes.runCount == 0) break;
-        QuietState quiet;
-        quiet.keep(e, lanes);
-        job.from = from;
-        job.to = to;
-        job.runs = lanes.runs;
-        job.runCount = lanes.runCount;
-        job.mask = lanes.mask;
-        kernels.signals(job);
-        quiet.restore(e, lanes);
-        from = to;
-    }
+    runSignals(e, kernels, sounding, length, job);
 
     for (int32_t k = 0; k < length; ++k) rows.viola[k] = rows.violin[k] = 0.0f;
     if (signalA) kernels.slotOrderSums(rows.addendA, all.runs, all.runCount, rowsUsed, rows.viola);
@@ -290,7 +300,6 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
         if (levelStride == 0)
             for (int32_t k = 1; k < length; ++k) rows.envelopeSum[k] = rows.envelopeSum[0];
     }
-    if (sounding.count > 0) s.render.voicesActive = 1;
     mixSections(s, on, rows, paraphonic, out);
 }
 

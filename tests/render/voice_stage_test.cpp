@@ -2,6 +2,7 @@
 // the sample-by-sample stage bit for bit, on either instruction set.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -159,6 +160,7 @@ TEST(VoiceStage, AHostThatCannotLookAheadGetsTheSameOutput) {
 TEST(VoiceStage, BothInstructionSetsAreThere) {
     // This machine's processor takes the AVX2 lanes; elsewhere only the baseline exists.
     if (!avx2LanesAvailable()) GTEST_SKIP() << "no AVX2 lanes on this processor or build";
+    if (std::getenv("AURIVELLE_LANES")) GTEST_SKIP() << "the environment chooses the lanes";
     EXPECT_EQ(voiceLaneIsa(), LaneIsa::avx2);
     forceBaselineLanes(true);
     EXPECT_EQ(voiceLaneIsa(), LaneIsa::baseline);
