@@ -125,7 +125,8 @@ BENCHMARK(BM_Render)
     ->ArgsProduct({{kTail}, {0}, {kStretch, kReference}})
     ->ArgsProduct({{kAsleep}, {0}, {kStretch, kReference}})
     ->Repetitions(3)
-    ->MinTime(0.2);
+    ->MinTime(0.2)
+    ->MinWarmUpTime(0.1);
 
 // Arguments: voices held from middle C up (above the split: no bass voice),
 // effects on or off, path; waveform mode 0. Shows the fixed and the linear
@@ -141,7 +142,8 @@ BENCHMARK(BM_RenderVoices)
     ->ArgsProduct({{1, 11, 22, 43}, {0}, {kStretch, kReference}})
     ->ArgsProduct({{1}, {1}, {kStretch, kReference}})
     ->Repetitions(3)
-    ->MinTime(0.2);
+    ->MinTime(0.2)
+    ->MinWarmUpTime(0.1);
 
 // The voice stage alone, 43 voices in mode 0 with all sections on: stretches
 // of 32 (argument 0) or sample by sample (argument 2).
@@ -168,7 +170,7 @@ void BM_VoiceStage(benchmark::State& state) {
     state.counters["cpu_per_voice_sample"] = benchmark::Counter(
         frames * kDefaultVoiceCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_VoiceStage)->Arg(kStretch)->Arg(kReference)->Repetitions(3)->MinTime(0.2);
+BENCHMARK(BM_VoiceStage)->Arg(kStretch)->Arg(kReference)->Repetitions(3)->MinTime(0.2)->MinWarmUpTime(0.1);
 
 // Collects each run's time so that the closing note can give ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
