@@ -228,6 +228,7 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     EngineState& e = s.engine;
     RenderState& r = s.render;
     Effects& fx = s.effects;
+    const bool bass = !e.bassEnv.idle();
     eachFrame(f, [&](float frame[2], int32_t k) {
         if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
         frame[0] = voices.mix[k];
@@ -238,16 +239,14 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         fx.shelf.tick(frame);
         lowCut(e, frame);
         presence(s, frame);
+        if (!bass) return;
+        for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[k][c];
+        r.voicesActive = 0;
+        addBassVoice(s, frame);
+        f.active[k] |= r.voicesActive;
     });
-    if (!e.bassEnv.idle()) {
-        eachFrame(f, [&](float frame[2], int32_t k) {
-            for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[k][c];
-            r.voicesActive = 0;
-            addBassVoice(s, frame);
-            f.active[k] |= r.voicesActive;
-        });
+    if (bass)
         for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[f.length - 1][c];
-    }
     eachFrame(f, [&](float frame[2], int32_t k) { tone(r, frame, f.dither[k]); });
     if (fx.chorus.isOn()) fx.chorus.processStretch(f.left, f.right, f.length);
     else eachFrame(f, [&](float frame[2], int32_t) { processChorus(fx, frame); });
