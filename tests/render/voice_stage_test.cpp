@@ -167,12 +167,17 @@ TEST(VoiceStage, BothInstructionSetsAreThere) {
     forceBaselineLanes(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(FullLoad, VoiceStage,
-                         ::testing::Values(Load{0, true, false, 44100.0}, Load{1, true, false, 44100.0},
-                                           Load{2, true, false, 44100.0}, Load{0, false, false, 44100.0},
-                                           Load{1, false, false, 44100.0}, Load{2, false, false, 44100.0},
-                                           Load{0, true, false, 96000.0}, Load{1, true, false, 96000.0},
-                                           Load{2, false, false, 96000.0}, Load{1, false, true, 96000.0},
-                                           Load{0, true, true, 44100.0}, Load{2, false, true, 44100.0}));
+// Every waveform mode with and without the effects at both rates, and the
+// shared envelope of the paraphonic setting in each mode.
+std::vector<Load> fullLoads() {
+    std::vector<Load> loads;
+    for (double rate : {44100.0, 96000.0})
+        for (int32_t mode = 0; mode < 3; ++mode)
+            for (bool effects : {true, false}) loads.push_back({mode, effects, false, rate});
+    for (int32_t mode = 0; mode < 3; ++mode) loads.push_back({mode, mode != 1, true, mode == 1 ? 96000.0 : 44100.0});
+    return loads;
+}
+
+INSTANTIATE_TEST_SUITE_P(FullLoad, VoiceStage, ::testing::ValuesIn(fullLoads()));
 
 }  // namespace
