@@ -22,7 +22,7 @@ struct LaneRun {
 // One part of a stretch in which the set of sounding slots stays the same.
 struct LaneJob {
     EngineState* engine;
-    int32_t from, to;                       // samples of the stretch
+    int32_t from, to;      // samples of the stretch
     const LaneRun* runs;
     int32_t runCount;
     const uint32_t* mask;  // per slot: all ones where it sounds
@@ -30,8 +30,8 @@ struct LaneJob {
     int32_t levelStride;   // kLaneRow, or 0 when every level holds for the stretch
     float* addendA;        // per sample and slot, 0 where the slot does not sound
     float* addendB;
-    double* lanePhase;  // each lane's phase per sample
-    float* phaseA;
+    double* lanePhase;     // per sample and slot: the phase (wavetable mode)
+    float* phaseA;         // per sample and slot: the operators' phases
     float* phaseB;
     int32_t mode;
     double violinOffset;
@@ -44,7 +44,7 @@ struct VoiceLaneKernels {
     // wavetable mode as it is (lanePhase), in the operator modes as the
     // operators' float phases for A and B (phaseA, phaseB).
     void (*lanePhases)(const LaneJob& job, const double* masterByClass, int32_t samples);
-    // The signals of the job's samples, from lanePhase.
+    // The signals of the job's samples, from the phases above.
     void (*signals)(const LaneJob& job);
     // sum[k] = the addends of sample k added in slot order over the runs.
     void (*slotOrderSums)(const float* addends, const LaneRun* runs, int32_t runCount, int32_t samples,
