@@ -74,10 +74,6 @@ struct Chorus {
     void setDryAdd(float v) { chorusDryAdd.store(v, kRelaxed); }
     bool isOn() const { return chorusOn.load(kRelaxed) > 0.5f; }
 
-    // process over a stretch, left in and both out: the settings, the delay
-    // range and the LFOs' rate terms formed once, as each sample forms them.
-    void processStretch(float* left, float* right, int n);
-
     // Reads the left slot and writes both.
     void process(float frame[2]) {
         float x = frame[0];
@@ -105,4 +101,28 @@ struct Chorus {
         frame[0] = left + dry;
         frame[1] = right + dry;
     }
+};
+
+// Chorus::process for a stretch in which the settings hold: they, the delay
+// range and the LFOs' rate terms are formed once, as each sample forms them.
+class ChorusSteps {
+public:
+    explicit ChorusSteps(Chorus& c);
+    void process(float frame[2]);
+
+private:
+    struct Lfo {
+        float k;
+        float half;
+        explicit Lfo(const ModuleFMop& op);
+        float tick(ModuleFMop& op) const;
+    };
+
+    Chorus& chorus;
+    Lfo slow, fast;
+    float depthSlow, depthFast;
+    ChorusRange range;
+    float span;
+    float dryAdd;
+    float spread[3];
 };

@@ -247,12 +247,25 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     });
     if (bass)
         for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[f.length - 1][c];
-    eachFrame(f, [&](float frame[2], int32_t k) { tone(r, frame, f.dither[k]); });
-    if (fx.chorus.isOn()) fx.chorus.processStretch(f.left, f.right, f.length);
-    else eachFrame(f, [&](float frame[2], int32_t) { processChorus(fx, frame); });
+    if (fx.chorus.isOn()) {
+        ChorusSteps chorus(fx.chorus);
+        eachFrame(f, [&](float frame[2], int32_t k) {
+            tone(r, frame, f.dither[k]);
+            chorus.process(frame);
+        });
+    } else {
+        eachFrame(f, [&](float frame[2], int32_t k) {
+            tone(r, frame, f.dither[k]);
+            processChorus(fx, frame);
+        });
+    }
     if (fx.phaserOn.load(kLoad) > 0.5f) {
-        eachFrame(f, [&](float frame[2], int32_t) { processPhaserStages(fx, frame, values.stages); });
-        processToneStagePair(fx.leftToneStage, fx.rightToneStage, f.left, f.right, f.length);
+        ToneStagePair tones(fx.leftToneStage, fx.rightToneStage);
+        eachFrame(f, [&](float frame[2], int32_t) {
+            processPhaserStages(fx, frame, values.stages);
+            tones.process(frame);
+        });
+        tones.store(fx.leftToneStage, fx.rightToneStage);
     }
     if (fx.reverbOn.load(kLoad) > 0.5f && !processReverbStretch(fx, f.left, f.right, f.length))
         eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
