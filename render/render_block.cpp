@@ -231,7 +231,7 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     const bool bass = !e.bassEnv.idle();
     eachFrame(f, [&](float frame[2], int32_t k) {
         if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
-        frame[0] = voices.mix[k];
+        frame[0] = voices.mixSample(r, k);
         frame[1] = 0.0f;
         const float breath = kBreathLevel * e.breathEnv.tick() + f.dither[k];
         addBreathNoise(e, frame, breath);
@@ -276,7 +276,6 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     });
     e.mixFrame[0] = f.left[f.length - 1];
     e.mixFrame[1] = f.right[f.length - 1];
-    r.brassBus = 0.0f;
 }
 
 struct Woken {

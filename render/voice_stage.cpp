@@ -27,9 +27,6 @@ struct StretchRows {
     alignas(32) float phaseA[kStretchLength * kLaneRow];
     alignas(32) float phaseB[kStretchLength * kLaneRow];
     alignas(32) double masterByClass[kPitchClasses * kStretchLength];
-    alignas(16) float viola[kStretchLength];
-    alignas(16) float violin[kStretchLength];
-    alignas(16) float envelopeSum[kStretchLength];
 };
 
 // The sounding slots of a stretch and the sample each stops at (the one
@@ -206,20 +203,6 @@ SectionMix readSections(const EngineState& e) {
             e.sectionLevel[kLevelHorn].load(kLoad)};
 }
 
-void mixSections(SynthEngine& s, const SectionMix& on, const StretchRows& rows, bool paraphonic,
-                 VoiceStretch& out) {
-    RenderState& r = s.render;
-    const bool brassBus = on.brass || on.horn;
-    const float voices = static_cast<float>(s.engine.voiceCount);
-    for (int32_t k = 0; k < out.length; ++k) {
-        // The brass bus adds the same terms in the same order as the viola sum.
-        const float brass = brassBus ? rows.viola[k] : 0.0f;
-        const float envelopeSum = out.active[k] ? rows.envelopeSum[k] : 0.0f;
-        out.mix[k] = mixSectionBuses(r, on, rows.viola[k], rows.violin[k], brass, paraphonic, envelopeSum, voices);
-        r.brassBus = brass;
-    }
-}
-
 // An oscillator bank that reads some other table: the sample-by-sample stage.
 void runSampleBySample(SynthEngine& s, bool paraphonic, VoiceStretch& out) {
     for (int32_t k = 0; k < out.length; ++k) {
@@ -229,6 +212,7 @@ void runSampleBySample(SynthEngine& s, bool paraphonic, VoiceStretch& out) {
         out.mix[k] = mixVoices(s, paraphonic);
         out.active[k] = s.render.voicesActive;
     }
+    out.mixed = true;
 }
 
 // The signals of every part of the stretch between the samples at which a
@@ -292,15 +276,18 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     kernels.lanePhases(job, rows.masterByClass, length);
     runSignals(e, kernels, sounding, length, job);
 
-    for (int32_t k = 0; k < length; ++k) rows.viola[k] = rows.violin[k] = 0.0f;
-    if (signalA) kernels.slotOrderSums(rows.addendA, all.runs, all.runCount, rowsUsed, rows.viola);
-    if (on.violin) kernels.slotOrderSums(rows.addendB, all.runs, all.runCount, rowsUsed, rows.violin);
+    for (int32_t k = 0; k < length; ++k) out.viola[k] = out.violin[k] = 0.0f;
+    if (signalA) kernels.slotOrderSums(rows.addendA, all.runs, all.runCount, rowsUsed, out.viola);
+    if (on.violin) kernels.slotOrderSums(rows.addendB, all.runs, all.runCount, rowsUsed, out.violin);
     if (paraphonic) {
-        kernels.levelSums(rows.levels, levelStride == 0 ? 1 : length, rows.envelopeSum);
+        kernels.levelSums(rows.levels, levelStride == 0 ? 1 : length, out.envelopeSum);
         if (levelStride == 0)
-            for (int32_t k = 1; k < length; ++k) rows.envelopeSum[k] = rows.envelopeSum[0];
+            for (int32_t k = 1; k < length; ++k) out.envelopeSum[k] = out.envelopeSum[0];
     }
-    mixSections(s, on, rows, paraphonic, out);
+    out.sections = on;
+    out.paraphonic = paraphonic;
+    out.voiceCount = static_cast<float>(e.voiceCount);
+    out.mixed = false;
 }
 
 void setVoiceStagePath(VoiceStagePath p) { path.store(p, std::memory_order_relaxed); }
