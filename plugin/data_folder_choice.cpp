@@ -1,6 +1,7 @@
 #include "plugin/data_folder_choice.h"
 
 #include "platform/os/files.h"
+#include "platform/os/path_style.h"
 #include "platform/os/settings.h"
 
 namespace {
@@ -25,8 +26,10 @@ bool storeDataFolderChoice(const std::string& typed) {
 bool chosenDataFolder(std::string& path) {
     std::string stored;
     if (!os::readSetting(kDataFolderKey, stored)) return false;
-    if (stored.empty() || stored.front() != '/' || !os::folderExists(stored)) return false;
-    if (stored.back() != '/') stored += '/';
+    if (!os::isAbsolutePath(stored) || !os::folderExists(stored)) return false;
+    const char separator = os::pathSeparator();
+    // Windows also takes '/' between folders.
+    if (stored.back() != separator && stored.back() != '/') stored += separator;
     path = stored;
     return true;
 }

@@ -10,34 +10,37 @@
 namespace {
 
 constexpr int32_t kAllNotesOffController = 123;
+constexpr int32_t kFirstChannelModeController = 120;
 
 } // namespace
 
 int32_t VstSynth::processEvents(vst::VstEvents* events) {
     if (isInitialising()) return 1;
-    if (!events || events->numEvents <= 0) {
-        pendingEvents = nullptr;
-        nextEventIndex = -1;
-        return 1;
-    }
-    pendingEvents = events;
-    nextEventIndex = 0;
+    if (staleEvents.exchange(false)) midiQueue.clear();
+    midiQueue.take(events);
     return 1;
 }
 
 void VstSynth::processDueEvents(int32_t position) {
-    while (nextEventIndex >= 0 && pendingEvents && nextEventIndex < pendingEvents->numEvents) {
-        vst::VstEvent** slots = pendingEvents->events;  // hosts allocate past the declared two
-        const vst::VstEvent* event = slots[nextEventIndex];
-        if (event->deltaFrames != 0 && position < event->deltaFrames) return;
-        if (event->type == vst::kVstMidiType) {
-            const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
-            uint8_t message[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
-                                  static_cast<uint8_t>(midi->midiData[2])};
-            dispatchMidiMessage(message);
-        }
-        ++nextEventIndex;
+    for (;;) {
+        if (midiQueue.releasesDue()) releaseLostKeys();
+        const QueuedMidi* event = midiQueue.due(position);
+        if (!event) return;
+        dispatchMidiMessage(event->bytes);
     }
+}
+
+// Note-offs that did not fit in the queue still end their keys.
+void VstSynth::releaseLostKeys() {
+    midiQueue.releaseLost(
+        [this](int32_t key) {
+            const uint8_t off[3] = {0x80, static_cast<uint8_t>(key), 0};
+            dispatchMidiMessage(off);
+        },
+        [this] {
+            allNotesOff(engine.engine);
+            trackHeldKeys(0xB0, kAllNotesOffController, 0);
+        });
 }
 
 void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
@@ -52,9 +55,10 @@ void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
     case 0x80: handleNote(e, k, v, false); break;
     case 0x90: handleNote(e, k, v, v != 0); break;
     case 0xB0:
-        if (editorLink) editorLink->completeLearn(message);
+        // Channel-mode messages (hosts send them on stop) are no controller to learn.
+        if (editorLink && k < kFirstChannelModeController) editorLink->completeLearn(message);
         for (int32_t i = 0; i < kParameterTableSize; ++i)
-            if (controllerMap[i].load(std::memory_order_relaxed) == k) setParameter(i, static_cast<float>(v) / 127.0f);
+            if (controllerMap[i].load(std::memory_order_relaxed) == k) setLearnedParameter(i, static_cast<float>(v) / 127.0f);
         if (k == kAllNotesOffController) allNotesOff(e);
         break;
     case 0xC0: setProgram(k); break;
@@ -65,6 +69,13 @@ void VstSynth::dispatchMidiMessage(const uint8_t message[3]) {
     }
     default: break;
     }
+}
+
+// A learned controller moves the parameter as a control of the editor does:
+// the host records the change, so its automation and saved session follow.
+void VstSynth::setLearnedParameter(int32_t index, float value) {
+    setParameter(index, value);
+    hostCall(vst::audioMasterAutomate, index, 0, nullptr, parameterValue(index));
 }
 
 void VstSynth::trackHeldKeys(uint8_t status, int32_t key, int32_t velocity) {

@@ -14,6 +14,11 @@ constexpr float kLowCutBaseHz = 20.0f;
 constexpr float kLowCutSpanHz = 615.0f;
 constexpr float kWaveformSteps = 2.0f;
 constexpr int32_t kWaveformModes = 3;
+// A restored bank may mark a parameter unclamped: the engine still takes its
+// value only inside the range the laws are made for. The output volume may
+// go beyond full scale, as such banks intend; the limiter holds it.
+constexpr float kEngineValueMax = 1.0f;
+constexpr float kVolumeMax = 2.0f;
 
 // Indices 17 to 22 name the sections in level order; the switches are stored
 // in the opposite order.
@@ -21,7 +26,16 @@ constexpr int32_t kSwitchForParameter[kSectionCount] = {
     kSwitchViola, kSwitchViolin, kSwitchBrass, kSwitchHorn, kSwitchContrabass, kSwitchCello,
 };
 
+float engineValue(int32_t index, float v) {
+    if (!std::isfinite(v)) v = kParameterInfo[index].defaultValue;
+    if (index == kParamKSplit) return v;  // its steps keep out-of-range values out themselves
+    const float top = index == kParamVolume ? kVolumeMax : kEngineValueMax;
+    return v < 0.0f ? 0.0f : (v > top ? top : v);
+}
+
 } // namespace
+
+float VstSynth::engineParameterValue(int32_t index) const { return engineValue(index, parameterValue(index)); }
 
 void VstSynth::applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo) {
     EngineState& e = engine.engine;
@@ -35,6 +49,7 @@ void VstSynth::applyParameter(int32_t index, float v) {
     RenderState& r = engine.render;
     Effects& fx = engine.effects;
     constexpr auto relaxed = std::memory_order_relaxed;
+    if (index != kVoiceCountParameter) v = engineValue(index, v);
 
     switch (index) {
     case kVoiceCountParameter: setVoiceCount(e, v); break;
@@ -132,7 +147,8 @@ void VstSynth::applyParameter(int32_t index, float v) {
     case kParamSize: applyReverbSize(fx, v); break;
     case kParamBrite: applyReverbBrite(fx, v); break;
     case kParamSpring:
-        applySpring(fx, v, parameterValue(kParamMix), parameterValue(kParamSize), parameterValue(kParamBrite));
+        applySpring(fx, v, engineParameterValue(kParamMix), engineParameterValue(kParamSize),
+                    engineParameterValue(kParamBrite));
         break;
     default: break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The parameter table and the program store: fixed-size little-endian
 // records that are also the bank and program chunks hosts save.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,8 +58,35 @@ void storeBankDefaults(SynthBank& bank);
 // become the defaults.
 void fillParameterTable(SynthBank& bank);
 
+// Values that are no number (a damaged chunk) become the parameter's default.
+void replaceNonFiniteValues(SynthProgram& program);
+void replaceNonFiniteValues(SynthBank& bank);
+
+// The live store is read by other threads while one writes it (the editor,
+// the host's displays and chunks, the render): every field goes through
+// relaxed atomics on the field itself, so the saved layout stays as it is.
+template <typename T>
+T loadField(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+template <typename T>
+void storeField(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+// A name field copied out: at most `limit` characters, always terminated.
+void loadName(char* out, const char* field, size_t limit);
+// The field cleared, then at most size - 1 characters of text.
+void storeName(char* field, const char* text, size_t size);
+
+// Whole records between the live store and a plain image of it.
+void loadProgram(SynthProgram& image, const SynthProgram& live);
+void storeProgram(SynthProgram& live, const SynthProgram& image);
+void loadBank(SynthBank& image, const SynthBank& live);
+void storeBank(SynthBank& live, const SynthBank& image);
+
 // Where parameter i's current value lives.
 inline float parameterValueIn(const SynthBank& bank, int program, int index) {
     const ParamDescriptor& d = bank.descriptors[index];
-    return d.perProgram ? bank.programs[program].values[index] : d.globalValue;
+    return loadField(d.perProgram) ? loadField(bank.programs[program].values[index]) : loadField(d.globalValue);
 }

@@ -34,6 +34,8 @@ EditorFactory editorFactory() { return factorySlot(); }
 VstSynth::VstSynth(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kProgramCount, kParameterTableSize) {
     storeBankDefaults(synthBank);
     fillParameterTable(synthBank);
+    bankChunk = restoredBank = synthBank;
+    programChunk = synthBank.programs[0];
     programsAreChunks(true);
     initialising = true;
     if (audioMaster) {
@@ -65,22 +67,26 @@ VstSynth::~VstSynth() {
 
 void VstSynth::initEngine() {
     initialising = true;
-    updateSampleRate();
+    if (!updateSampleRate() || !isUsableSampleRate(sampleRate)) sampleRate = static_cast<float>(kDefaultSampleRate);
     engine.build(sampleRate, sampleRate);
-    pendingEvents = nullptr;
-    nextEventIndex = -1;
     initialising = false;
     loadDefaultBank(*this);
-    setProgram(curProgram);
+    setProgram(currentProgram());
     updateDisplay();
     initialising = false;
 }
 
 void VstSynth::resume() {
+    // Events queued before the host stopped processing are stale once it
+    // starts again; those of a block given up during this call are not.
+    staleEvents.store(true);
     LongOperation operation(engineGuard, longOperation);
     engine.resetVoices();
     if (!isInitialising()) wantEvents(1);
     engine.resetVoices();
+    // The pitch classes start in step again, as in a new instance: a chord
+    // through the saturating stages then sounds the same whatever played before.
+    for (double& phase : engine.engine.masterPhase) phase = 0.0;
 }
 
 void VstSynth::setSampleRate(float rate) {
@@ -90,24 +96,23 @@ void VstSynth::setSampleRate(float rate) {
 
 void VstSynth::processReplacing(float** /*inputs*/, float** outputs, int32_t frames) {
     if (isInitialising()) return;
+    if (staleEvents.exchange(false)) midiQueue.clear();
     if (!engineGuard.tryLock()) {
         if (longOperation.load()) {
+            // The block is silence; its events stay queued for the next one.
             for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
             eventsDone();
             return;
         }
         engineGuard.lock();  // a parameter change: a few stores
     }
-    engine.renderBlock(*this, outputs, frames);
+    engine.renderBlock(engineView, outputs, frames);
     engineGuard.unlock();
 }
 
-void VstSynth::eventsDone() {
-    pendingEvents = nullptr;
-    nextEventIndex = -1;
-}
+void VstSynth::eventsDone() { midiQueue.keepRest(); }
 
-float VstSynth::parameterValue(int32_t index) const { return parameterValueIn(synthBank, curProgram, index); }
+float VstSynth::parameterValue(int32_t index) const { return parameterValueIn(synthBank, currentProgram(), index); }
 
 float VstSynth::getParameter(int32_t index) {
     if (index < 0 || index >= kParameterTableSize) return 0.0f;
@@ -119,18 +124,23 @@ void VstSynth::setParameter(int32_t index, float value) {
         notifyEditor(index, value);
         return;
     }
-    if (value != value) return;  // NaN carries no value to store or apply
-    os::LockGuard guard(engineGuard);
     if (index >= 0 && index < kParameterTableSize) {
+        // A value that is no number is never stored: the parameter takes its
+        // default, and the editor shows that.
+        if (!std::isfinite(value)) value = kParameterInfo[index].defaultValue;
+        os::LockGuard guard(engineGuard);
         ParamDescriptor& d = synthBank.descriptors[index];
-        if (!d.unclamped) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-        else if (!std::isfinite(value)) return;
-        if (d.perProgram) synthBank.programs[curProgram].values[index] = value;
-        else d.globalValue = value;
-    } else if (index != kVoiceCountParameter) {
+        if (!loadField(d.unclamped)) value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+        if (loadField(d.perProgram)) storeField(synthBank.programs[currentProgram()].values[index], value);
+        else storeField(d.globalValue, value);
+        applyParameter(index, value);
+    } else if (index == kVoiceCountParameter) {
+        if (value != value) return;  // NaN names no voice count
+        os::LockGuard guard(engineGuard);
+        applyParameter(index, value);
+    } else {
         return;
     }
-    applyParameter(index, value);
     notifyEditor(index, value);
 }
 
@@ -143,8 +153,7 @@ void VstSynth::getParameterName(int32_t index, char* text) {
         text[0] = '\0';
         return;
     }
-    const char* name = synthBank.descriptors[index].name;
-    copyText(text, name, kParamNameSize - 1);
+    loadName(text, synthBank.descriptors[index].name, kParamNameSize - 1);
 }
 
 void VstSynth::getParameterDisplay(int32_t index, char* text) {
@@ -190,10 +199,13 @@ int32_t VstSynth::canDo(char* text) {
     return -1;
 }
 
+bool isUsableSampleRate(float rate) { return rate >= kLowestSampleRate && std::isfinite(rate); }
+
 void VstSynth::configureSampleRate(float rate) {
-    // Rates of 0 or below would divide by zero everywhere below.
-    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
+    // Below the lowest rate the filters and tables have no valid design: the
+    // whole change is refused, so the instance keeps the rate it works at.
+    if (!isUsableSampleRate(rate)) return;
     AudioEffectX::setSampleRate(rate);
-    setEngineSampleRate(engine, *this, rate);
+    setEngineSampleRate(engine, engineView, rate);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/os/lock.h"
 #include "platform/vst/audio_effect.h"
 #include "plugin/editor_link.h"
+#include "plugin/event_queue.h"
 #include "plugin/parameter_table.h"
 #include "plugin/unique_id.h"
 #include "render/render_host.h"
@@ -12,7 +13,11 @@
 #include <atomic>
 #include <cstdint>
 
-class VstSynth : public vst::AudioEffectX, private RenderHost {
+// Below this rate the engine's filters and tables have no valid design.
+constexpr float kLowestSampleRate = 8000.0f;
+bool isUsableSampleRate(float rate);
+
+class VstSynth : public vst::AudioEffectX {
 public:
     explicit VstSynth(vst::HostCallback audioMaster);
     ~VstSynth() override;
@@ -46,12 +51,18 @@ public:
     bool copyProgram(int32_t destination) override;
 
     // Called by the render once per sample with the 1-based position.
-    void processDueEvents(int32_t position) override;
+    virtual void processDueEvents(int32_t position);
 
-    // The value rule of the parameter table, for 0 to 41.
-    float parameterValue(int32_t index) const override;
+    // The value rule of the parameter table, for 0 to 41: the stored value,
+    // as the host and the editor see it.
+    float parameterValue(int32_t index) const;
+    // The same value as the engine takes it: finite and inside the range its
+    // law is made for, whatever a restored bank holds.
+    float engineParameterValue(int32_t index) const;
 
+    // The live store, for tests on one thread.
     const SynthBank& bank() const { return synthBank; }
+    int32_t currentProgram() const { return curProgram.load(std::memory_order_relaxed); }
     bool isInitialising() const { return initialising.load(std::memory_order_relaxed); }
     bool isProgramLoading() const { return programLoadingFlag.load(std::memory_order_relaxed); }
 
@@ -68,24 +79,44 @@ public:
     SynthEngine& synthEngine() { return engine; }
 
 private:
-    // RenderHost
-    bool programLoading() const override { return isProgramLoading(); }
-    float hostSampleRate() const override { return sampleRate; }
-    void eventsDone() override;
+    // What the render and the rate change see of this object.
+    class EngineView final : public RenderHost {
+    public:
+        explicit EngineView(VstSynth& synth) : synth(synth) {}
+        void processDueEvents(int32_t position) override { synth.processDueEvents(position); }
+        float parameterValue(int32_t index) const override { return synth.engineParameterValue(index); }
+        bool programLoading() const override { return synth.isProgramLoading(); }
+        float hostSampleRate() const override { return synth.sampleRate; }
+        void setSampleRate(float rate) override { synth.setSampleRate(rate); }
+        void eventsDone() override { synth.eventsDone(); }
+
+    private:
+        VstSynth& synth;
+    };
+
+    void eventsDone();
 
     void initEngine();
     void applyParameter(int32_t index, float v);
     void applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo);
     void configureSampleRate(float rate);
     void dispatchMidiMessage(const uint8_t message[3]);
+    void setLearnedParameter(int32_t index, float value);
+    void releaseLostKeys();
     void trackHeldKeys(uint8_t status, int32_t key, int32_t velocity);
     void notifyEditor(int32_t index, float value);
 
     SynthBank synthBank;
+    // Images of the store handed to the host as chunks (valid until the next
+    // getChunk), and a restored bank on its way in; host threads, under the guard.
+    SynthBank bankChunk;
+    SynthProgram programChunk;
+    SynthBank restoredBank;
     SynthEngine engine;
+    EngineView engineView{*this};
     std::atomic<bool> initialising{true};
-    vst::VstEvents* pendingEvents = nullptr;
-    int32_t nextEventIndex = -1;
+    EventQueue midiQueue;  // audio thread only
+    std::atomic<bool> staleEvents{false};  // set by resume: the queue is to be emptied
     std::atomic<bool> programLoadingFlag{false};  // set while a program is applied
     EditorLink* editorLink = nullptr;
     uint64_t heldKeys[2] = {0, 0};            // audio thread only

@@ -4,6 +4,8 @@
 #include "platform/vst/aeff_editor.h"
 #include "platform/vst/aeffect.h"
 
+#include <atomic>
+
 namespace vst {
 
 class AudioEffect {
@@ -29,8 +31,8 @@ public:
     virtual float getParameter(int32_t /*index*/) { return 0.0f; }
     virtual void setParameterAutomated(int32_t index, float value);
 
-    virtual void setProgram(int32_t program) { curProgram = program; }
-    virtual int32_t getProgram() { return curProgram; }
+    virtual void setProgram(int32_t program) { curProgram.store(program, std::memory_order_relaxed); }
+    virtual int32_t getProgram() { return curProgram.load(std::memory_order_relaxed); }
     virtual void setProgramName(char* /*name*/) {}
     virtual void getProgramName(char* name) { name[0] = '\0'; }
     virtual void getParameterLabel(int32_t /*index*/, char* label) { label[0] = '\0'; }
@@ -74,7 +76,9 @@ protected:
     int32_t blockSize = 1024;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t curProgram = 0;
+    // Written by program changes (the host's thread, or the audio thread for
+    // a MIDI program change), read by every thread.
+    std::atomic<int32_t> curProgram{0};
     AEffect cEffect{};
 };
 

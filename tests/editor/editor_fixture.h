@@ -69,6 +69,9 @@ class EditorTest : public ::testing::Test {
 protected:
     EditorTest() {
         root = makeTestFolder("aurivelle-editor");
+        // The settings first: where the settings are a registry key, naming
+        // the config folder moves them again, with the private data folder.
+        os::overrideSettingsPath(root + "/settings");
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         module = root + "/module/";
@@ -78,7 +81,6 @@ protected:
         if (os::readFile(std::string(AURIVELLE_BUNDLE_DEFAULT) + "/default.fxb", bank))
             os::writeFileAtomically(module + "default.fxb", bank.data(), bank.size());
         os::overrideModuleFolder(module);
-        os::overrideSettingsPath(root + "/settings");
         os::setMessageSink([this](const std::string& caption, const std::string& text, os::MessageIcon) {
             messages.push_back(caption + ": " + text);
         });

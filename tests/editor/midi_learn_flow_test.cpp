@@ -84,7 +84,9 @@ TEST_F(EditorTest, TheMessageThatBindsAlsoDrivesTheParameter) {
     EXPECT_FLOAT_EQ(synth->getParameter(26), 1.0f);
     play(0xB0, 20, 0);
     EXPECT_FLOAT_EQ(synth->getParameter(26), 0.0f);
-    EXPECT_TRUE(host.automated.empty());  // controllers are not host automation
+    ASSERT_EQ(host.automated.size(), 2u);  // the host's record follows the controller
+    EXPECT_EQ(host.automated.back().index, 26);
+    EXPECT_FLOAT_EQ(host.automated.back().value, 0.0f);
 }
 
 TEST_F(EditorTest, LearnedAndForgottenBindingsReachTheMapFileAtTheNextIdle) {

@@ -5,27 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-// In-place radix-2 transform; the size is a power of two.
-inline void fourier(std::vector<std::complex<double>>& x) {
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
-    }
-    for (size_t length = 2; length <= n; length <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(length));
-        for (size_t i = 0; i < n; i += length) {
-            std::complex<double> w = 1.0;
-            for (size_t k = 0; k < length / 2; ++k, w *= step) {
-                const std::complex<double> u = x[i + k], v = x[i + k + length / 2] * w;
-                x[i + k] = u + v;
-                x[i + k + length / 2] = u - v;
-            }
-        }
-    }
-}
+#include "tests/support/fourier.h"
 
 inline size_t powerOfTwoAtLeast(double samples) {
     size_t n = 1;

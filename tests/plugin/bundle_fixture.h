@@ -30,6 +30,12 @@ public:
         current() = nullptr;
         std::system(("rm -rf '" + root + "'").c_str());
     }
+    // The shipped bank beside the private module, as an installed bundle has it.
+    void addFactoryBank() {
+        std::string bundle = bundleModulePath();
+        bundle.resize(bundle.size() - std::string("Aurivelle.so").size());
+        std::system(("cp '" + bundle + "default.fxb' '" + moduleFolder() + "'").c_str());
+    }
     std::string dataFolder() const { return root + "/data/Pellorant Data/Aurivelle/"; }
     std::string moduleFolder() const { return root + "/module/"; }
     std::string modulePath() const { return root + "/module/Aurivelle.so"; }

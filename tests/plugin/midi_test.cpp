@@ -178,7 +178,7 @@ TEST_F(ControllerMapFile, TwoParametersFollowOneController) {
     sendController(*plugin, 7, 127);
     EXPECT_FLOAT_EQ(plugin->getParameter(0), 1.0f);
     EXPECT_FLOAT_EQ(plugin->getParameter(5), 1.0f);
-    EXPECT_EQ(plugin->automateCalls().size(), 0u);  // the host is not told
+    EXPECT_EQ(plugin->automateCalls().size(), 2u);  // the host records both
 }
 
 TEST_F(ControllerMapFile, WrittenOnDestructionAndReadByTheNextInstance) {

@@ -9,27 +9,13 @@
 
 namespace {
 
-struct RecordingEditor : vst::AEffEditor, EditorLink {
-    explicit RecordingEditor(VstSynth* synth) : AEffEditor(synth) {}
-    void parameterChanged(int32_t index, float value) override { told.push_back({index, value}); }
-    void completeLearn(const uint8_t*) override {}
-    struct Told { int32_t index; float value; };
-    std::vector<Told> told;
-};
-
-RecordingEditor* lastEditor = nullptr;
-
-EditorParts makeRecordingEditor(VstSynth* synth) {
-    lastEditor = new RecordingEditor(synth);
-    return {lastEditor, lastEditor};
-}
-
 class Parameters : public SynthTest {
 protected:
-    Parameters() { setEditorFactory(&makeRecordingEditor); }
+    Parameters() { setEditorFactory(&TestLink::make); }
     ~Parameters() override { setEditorFactory(nullptr); }
     float lastTold(int32_t index) {
-        for (auto it = lastEditor->told.rbegin(); it != lastEditor->told.rend(); ++it)
+        const auto& told = TestLink::last()->told;
+        for (auto it = told.rbegin(); it != told.rend(); ++it)
             if (it->index == index) return it->value;
         return std::numeric_limits<float>::quiet_NaN();
     }
@@ -102,18 +88,22 @@ TEST_F(Parameters, VoiceCountFollowsItsLawAndStaysInRange) {
         EXPECT_FLOAT_EQ(synth.getParameter(i), kParameterInfo[i].defaultValue) << i;
 }
 
+// The filters follow the running average; the editor is told the value set,
+// so a knob stays where the user put it.
 TEST_F(Parameters, HpMovesHalfwayTowardEachValue) {
     VstSynth& synth = make();
     synth.synthEngine().render.hpSmoothed = 0.0f;
     synth.setParameter(kParamHP, 1.0f);
     EXPECT_EQ(synth.synthEngine().render.hpSmoothed, 0.5f);
-    EXPECT_EQ(lastTold(kParamHP), 1.0f);  // the editor shows the value, not the average
+    EXPECT_EQ(lastTold(kParamHP), 1.0f);
     synth.setParameter(kParamHP, 1.0f);
     EXPECT_EQ(synth.synthEngine().render.hpSmoothed, 0.75f);
     EXPECT_EQ(lastTold(kParamHP), 1.0f);
     EXPECT_EQ(synth.getParameter(kParamHP), 1.0f);
     const OnePole& lowCut = synth.synthEngine().engine.onePoleBank[kLowCutFilterSlot];
     EXPECT_FLOAT_EQ(lowCut.coefficient, (0.75f * 615.0f + 20.0f) * 6.28319f / 44100.0f);
+    synth.setParameter(kParamHP, 0.827f);
+    EXPECT_EQ(lastTold(kParamHP), 0.827f);
 }
 
 TEST_F(Parameters, WaveformAtItsCurrentValueStillSilencesVoices) {

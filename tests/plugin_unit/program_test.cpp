@@ -9,13 +9,20 @@
 
 using Programs = SynthTest;
 
-TEST_F(Programs, ChunksAreTheLiveStore) {
+// A chunk is the store's image at the call: the audio thread may change
+// values while the host still reads it.
+TEST_F(Programs, ChunksAreImagesOfTheStoreAtTheCall) {
     VstSynth& synth = make();
+    synth.setParameter(kParamVolume, 0.6f);
     void* data = nullptr;
-    EXPECT_EQ(synth.getChunk(&data, false), 26088);
-    EXPECT_EQ(data, static_cast<const void*>(&synth.bank()));
-    EXPECT_EQ(synth.getChunk(&data, true), 192);
-    EXPECT_EQ(data, static_cast<const void*>(&synth.bank().programs[0]));
+    ASSERT_EQ(synth.getChunk(&data, false), 26088);
+    EXPECT_EQ(std::memcmp(data, &synth.bank(), 26088), 0);
+    synth.setParameter(kParamVolume, 0.7f);
+    SynthBank taken;
+    std::memcpy(&taken, data, sizeof taken);
+    EXPECT_EQ(taken.programs[0].values[kParamVolume], 0.6f);
+    ASSERT_EQ(synth.getChunk(&data, true), 192);
+    EXPECT_EQ(std::memcmp(data, &synth.bank().programs[0], 192), 0);
 }
 
 TEST_F(Programs, ShortProgramChunkReplacesItsBytesAndApplies) {

@@ -4,6 +4,7 @@
 #include "tests/support/test_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
+#include "plugin/controller_map.h"
 #include "plugin/vst_synth.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,19 @@
 struct ScriptedHost {
     double sampleRate = 44100.0;
     std::function<void(vst::AEffect*)> onSampleRateQuery;  // runs while the engine is built
+    std::function<void()> onUpdateDisplay;  // runs inside a program change, its engine guard held
     int updateDisplayCalls = 0;
+    struct Automated {
+        int32_t index;
+        float value;
+    };
+    std::vector<Automated> automated;
 
     static ScriptedHost*& current() {
         static ScriptedHost* host = nullptr;
         return host;
     }
-    static vst::intptr callback(vst::AEffect* effect, int32_t opcode, int32_t, vst::intptr, void*, float) {
+    static vst::intptr callback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::intptr, void*, float opt) {
         ScriptedHost* host = current();
         switch (opcode) {
         case vst::audioMasterVersion: return 2400;
@@ -32,9 +39,41 @@ struct ScriptedHost {
             return host ? static_cast<vst::intptr>(host->sampleRate) : 44100;
         case vst::audioMasterUpdateDisplay:
             if (host) ++host->updateDisplayCalls;
+            if (host && host->onUpdateDisplay) host->onUpdateDisplay();
+            return 1;
+        case vst::audioMasterAutomate:
+            if (host) host->automated.push_back({index, opt});
             return 1;
         default: return 0;
         }
+    }
+};
+
+// An editor link that keeps what the plug-in tells it and, like the editor,
+// binds an armed parameter to the next control change it is given.
+struct TestLink : vst::AEffEditor, EditorLink {
+    explicit TestLink(VstSynth* synth) : AEffEditor(synth) {}
+    void parameterChanged(int32_t index, float value) override { told.push_back({index, value}); }
+    void completeLearn(const uint8_t message[3]) override {
+        learnMessages.push_back(message[1]);
+        if (armed >= 0) controllerMap[armed].store(message[1], std::memory_order_relaxed);
+        armed = -1;
+    }
+    struct Told {
+        int32_t index;
+        float value;
+    };
+    std::vector<Told> told;
+    std::vector<int> learnMessages;
+    int32_t armed = -1;
+
+    static TestLink*& last() {
+        static TestLink* link = nullptr;
+        return link;
+    }
+    static EditorParts make(VstSynth* synth) {
+        last() = new TestLink(synth);
+        return {last(), last()};
     }
 };
 

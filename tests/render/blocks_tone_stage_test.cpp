@@ -80,3 +80,22 @@ TEST(ToneStage, BlocksDc) {
     for (int i = 0; i < 44100 * 2; ++i) y = t.process(0.5f);
     EXPECT_NEAR(y, 0.0, 1e-6);
 }
+
+// The top of the low-cut range at the low rates a host may choose: the stage
+// stays bounded on a loud input, as it does at 44.1 kHz.
+TEST(ToneStage, StaysBoundedAtEveryRateAndLowCut) {
+    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0}) {
+        for (double h : {0.5, 0.8, 1.0}) {
+            ToneStage stage;
+            stage.configure(rate);
+            stage.retune(h);
+            double peak = 0.0;
+            for (int i = 0; i < int(rate); ++i) {
+                const float x = (i / int(rate / 110.0)) % 2 ? 0.9f : -0.9f;
+                const double y = stage.process(x);
+                peak = std::isfinite(y) && std::fabs(y) > peak ? std::fabs(y) : (std::isfinite(y) ? peak : INFINITY);
+            }
+            EXPECT_LT(peak, 4.0) << rate << " Hz, HP " << h;
+        }
+    }
+}

@@ -117,7 +117,7 @@ namespace {
 // A held A-major chord with the bass, chorus, phaser and reverb in play, its
 // level in dB and the pitch of its A. The free-running pitch accumulators
 // and the noise start aligned, so instances differ only in what they kept.
-struct Chord {
+struct ChordSound {
     double levelDb;
     double pitchHz;
 };
@@ -132,7 +132,7 @@ void withEffects(RenderRig& rig) {
     applySpring(s.effects, 0.5f, 0.3f, 0.5f, 0.5f);
 }
 
-Chord resumeAndPlay(RenderRig& rig) {
+ChordSound resumeAndPlay(RenderRig& rig) {
     SynthEngine& s = *rig.synth;
     s.resetVoices();
     for (double& phase : s.engine.masterPhase) phase = 0.0;
@@ -153,7 +153,7 @@ Chord resumeAndPlay(RenderRig& rig) {
 TEST(ResetVoices, AfterAPoisonedRunSoundsLikeAFreshEngine) {
     RenderRig freshRig;
     withEffects(freshRig);
-    const Chord fresh = resumeAndPlay(freshRig);
+    const ChordSound fresh = resumeAndPlay(freshRig);
     ASSERT_GT(fresh.levelDb, -30.0);
 
     // What a damaged program can put into the engine before its values are
@@ -182,7 +182,7 @@ TEST(ResetVoices, AfterAPoisonedRunSoundsLikeAFreshEngine) {
         applyTestProgram(*rig.synth);
         rig.synth->engine.pitchFactor = 1.0;
         withEffects(rig);
-        const Chord after = resumeAndPlay(rig);
+        const ChordSound after = resumeAndPlay(rig);
         EXPECT_NEAR(after.levelDb, fresh.levelDb, 0.1) << c.what;
         EXPECT_NEAR(1200.0 * std::log2(after.pitchHz / fresh.pitchHz), 0.0, 1.0) << c.what;
     }

@@ -1,36 +1,12 @@
 #pragma once
-// Spectral measures for the render tests: an in-place radix-2 FFT and the
-// normalised autocorrelation built on it.
+// Spectral measures for the render tests: the normalised autocorrelation
+// and a filter's gain for a sine.
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <vector>
 
-inline void fftInPlace(std::vector<std::complex<double>>& a, bool inverse = false) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double angle = 2.0 * M_PI / static_cast<double>(len) * (inverse ? 1.0 : -1.0);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1.0, 0.0);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
-    if (inverse)
-        for (auto& v : a) v /= static_cast<double>(n);
-}
+#include "tests/support/fourier.h"
 
 // r[lag] / r[0] for lags 0 .. x.size() - 1 (zero-padded, so no wrap-around).
 inline std::vector<double> autocorrelation(const std::vector<float>& x) {
@@ -38,9 +14,9 @@ inline std::vector<double> autocorrelation(const std::vector<float>& x) {
     while (n < 2 * x.size()) n <<= 1;
     std::vector<std::complex<double>> a(n);
     for (size_t i = 0; i < x.size(); ++i) a[i] = x[i];
-    fftInPlace(a);
+    fourier(a);
     for (auto& v : a) v = std::norm(v);
-    fftInPlace(a, true);
+    fourier(a, true);
     std::vector<double> r(x.size());
     const double zero = a[0].real() > 0.0 ? a[0].real() : 1.0;
     for (size_t i = 0; i < x.size(); ++i) r[i] = a[i].real() / zero;

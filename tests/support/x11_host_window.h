@@ -17,6 +17,35 @@ struct Pixel {
     bool operator==(const Pixel& o) const { return red == o.red && green == o.green && blue == o.blue; }
 };
 
+// A window a test reads may vanish under it (an editor replacing its frame):
+// the tests' own connections then get an answer of nothing instead of the
+// default handler ending the process. Other connections' errors go on to
+// the handler that was there before. Windows are made and closed on the
+// test's main thread.
+struct TestDisplays {
+    std::vector<Display*> open;
+    int (*before)(Display*, XErrorEvent*) = nullptr;
+
+    static TestDisplays& get() {
+        static TestDisplays displays;
+        return displays;
+    }
+    static int handle(Display* display, XErrorEvent* event) {
+        const TestDisplays& t = get();
+        for (Display* d : t.open)
+            if (d == display) return 0;
+        return t.before ? t.before(display, event) : 0;
+    }
+    void add(Display* display) {
+        if (open.empty()) before = XSetErrorHandler(handle);
+        open.push_back(display);
+    }
+    void remove(Display* display) {
+        std::erase(open, display);
+        if (open.empty()) XSetErrorHandler(before);
+    }
+};
+
 class X11HostWindow {
 public:
     X11HostWindow(int width, int height, int left = 40, int top = 40) {
@@ -27,6 +56,7 @@ public:
             display = XOpenDisplay(nullptr);
         }
         if (!display) return;
+        TestDisplays::get().add(display);
         const int screen = DefaultScreen(display);
         parent = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
                                      unsigned(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
@@ -39,6 +69,8 @@ public:
     ~X11HostWindow() {
         if (!display) return;
         if (parent) XDestroyWindow(display, parent);
+        XSync(display, False);
+        TestDisplays::get().remove(display);
         XCloseDisplay(display);
     }
     X11HostWindow(const X11HostWindow&) = delete;

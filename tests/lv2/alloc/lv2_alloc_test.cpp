@@ -2,29 +2,10 @@
 // included, while the host runs the plug-in.
 #include "tests/lv2/lv2_test_host.h"
 
-#include <atomic>
-#include <new>
+#include "tests/support/allocation_counter.h"
 
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using allocation_counter::allocations;
+using allocation_counter::counting;
 
 TEST(Lv2Allocation, NoneWhileTheHostRunsThePlugin) {
     PrivateUserData user;

@@ -1,0 +1,37 @@
+# Fails when the DLL imports anything but system DLLs, or exports anything
+# but VSTPluginMain and main. Run with -DOBJDUMP=... -DDLL=...
+set(system_dlls ADVAPI32.dll COMCTL32.dll COMDLG32.dll GDI32.dll gdiplus.dll KERNEL32.dll msvcrt.dll
+  ntdll.dll ole32.dll OLEAUT32.dll SHELL32.dll SHLWAPI.dll USER32.dll WINMM.dll)
+string(TOUPPER "${system_dlls}" system_dlls)
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "no imports found in ${DLL}")
+endif()
+foreach(line ${imports})
+  string(REGEX REPLACE "DLL Name: *" "" name "${line}")
+  string(STRIP "${name}" name)
+  string(TOUPPER "${name}" upper)
+  list(FIND system_dlls "${upper}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${DLL} imports ${name}, which is not a system DLL")
+  endif()
+  message(STATUS "imports ${name}")
+endforeach()
+
+# The name table lines look like "[   0] VSTPluginMain".
+string(REGEX MATCHALL "\n[ \t]*\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@]*" exports "${dump}")
+set(names "")
+foreach(line ${exports})
+  string(REGEX REPLACE ".*\\] " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "VSTPluginMain;main")
+  message(FATAL_ERROR "${DLL} exports [${names}], not exactly VSTPluginMain and main")
+endif()
+message(STATUS "exports ${names}")
