@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "engine/note_handling.h"
@@ -64,12 +66,16 @@ protected:
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         os::makeFolders(root + "/module");
-        std::system(("cp '" AURIVELLE_BUNDLE_DEFAULT "/default.fxb' '" + root + "/module/'").c_str());
+        // Copied with the library's streams: the suite also runs where no shell has cp.
+        std::ifstream bank(AURIVELLE_BUNDLE_DEFAULT "/default.fxb", std::ios::binary);
+        std::ofstream copy(root + "/module/default.fxb", std::ios::binary);
+        copy << bank.rdbuf();
         os::overrideModuleFolder(root + "/module");
     }
     ~ShippedPrograms() override {
         os::overrideModuleFolder("");
-        std::system(("rm -rf '" + root + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
     std::string root;
 };
