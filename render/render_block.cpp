@@ -357,7 +357,7 @@ int32_t stretchLength(const SynthEngine& s, const RenderHost& host, int32_t posi
 }
 
 void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool paraphonic) {
-    VoiceStretch voices;
+    DenormalsFlushed flushed(denormalsFlushed());
     for (int32_t position = 1; position <= frames;) {
         int32_t draw = 0;
         if (s.engine.sleeping && s.render.outputEnvelope == 0.0) {
@@ -370,6 +370,7 @@ void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool para
             continue;
         }
         // Awake, with the events of `position` done.
+        flushed.engage();
         const int32_t n = stretchLength(s, host, position, frames);
         if (n == 1) {
             // A stretch of one sample gains nothing over the sample itself.
@@ -377,6 +378,7 @@ void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool para
             ++position;
             continue;
         }
+        VoiceStretch voices;
         runVoiceStretch(s, paraphonic, n, voices);
         const ChainValues values{host.parameterValue(kParamHP), host.parameterValue(kParamStages)};
         StretchFrames chain{};
@@ -430,11 +432,7 @@ void SynthEngine::renderBlock(RenderHost& host, float** outputs, int32_t frames)
     }
     render.voicesActive = 1;
 
-    if (voiceStagePath() == VoiceStagePath::stretch) {
-        const DenormalsFlushed flushed(denormalsFlushed());
-        renderStretches(*this, host, frames, paraphonic);
-    } else {
-        renderSampleBySample(*this, host, frames, paraphonic);
-    }
+    if (voiceStagePath() == VoiceStagePath::stretch) renderStretches(*this, host, frames, paraphonic);
+    else renderSampleBySample(*this, host, frames, paraphonic);
     host.eventsDone();
 }
