@@ -1,6 +1,7 @@
 #include "plugin/data_folder.h"
 
 #include "platform/os/files.h"
+#include "platform/os/path_style.h"
 #include "plugin/data_folder_choice.h"
 
 namespace {
@@ -12,11 +13,13 @@ bool resolveDataFolder(std::string& path) {
     if (chosenDataFolder(path)) return true;
     std::string base = os::userDataBase();
     if (base.empty() || !os::makeFolders(base)) return false;
-    std::string vendor = base + "/Pellorant Data";
+    // "<base>\Pellorant Data\Aurivelle\" on Windows, with '/' on Linux.
+    const std::string separator(1, os::pathSeparator());
+    std::string vendor = base + separator + "Pellorant Data";
     if (!os::makeFolder(vendor)) return false;
-    std::string product = vendor + "/Aurivelle";
+    std::string product = vendor + separator + "Aurivelle";
     if (!os::makeFolder(product)) return false;
-    std::string folder = product + "/";
+    std::string folder = product + separator;
     if (folder.size() > kMaxDataFolderLength) return false;
     path = folder;
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/gui/cbitmap.h"
 #include "platform/os/files.h"
+#include "platform/os/path_style.h"
 #include "skin/skin_location.h"
 
 SkinContext::~SkinContext() {
@@ -14,7 +15,7 @@ int createSkinContext(SkinContext& context, SkinNameList& skinNames, void* paren
     const std::string home = skinHome();
     context.skinName = readSkinChoice(home);
     int listed = listSkins(skinNames, home);
-    context.skinFolder = home + context.skinName + "/";
+    context.skinFolder = home + context.skinName + os::pathSeparator();
     context.backgroundOnly = backgroundOnly;
     context.parentWindow = parentWindow;
     return listed;

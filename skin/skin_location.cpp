@@ -1,6 +1,7 @@
 #include "skin/skin_location.h"
 
 #include "platform/os/files.h"
+#include "platform/os/path_style.h"
 #include "platform/os/settings.h"
 #include "plugin/data_folder_choice.h"
 #include "skin/skin_files.h"
@@ -8,7 +9,7 @@
 namespace {
 
 bool hasSkinFile(const std::string& home, const std::string& name) {
-    return !findInFolder(home + name + "/", kSkinFileName).empty();
+    return !findInFolder(home + name + os::pathSeparator(), kSkinFileName).empty();
 }
 
 // The folder of `home` that `name` names (letter case aside) when it holds a

@@ -91,10 +91,9 @@ TEST(WindowsFolders, DataFolderIsMadeUnderRoamingAppDataInThePrefix) {
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
     std::string folder;
     ASSERT_TRUE(resolveDataFolder(folder));
-    EXPECT_EQ(folder.rfind(appData, 0), 0u) << folder;
+    // The path as "%s\\%s\\%s\\" gives it.
+    EXPECT_EQ(folder, std::string(appData) + "\\Pellorant Data\\Aurivelle\\");
     EXPECT_TRUE(os::folderExists(folder));
-    EXPECT_TRUE(os::folderExists(std::string(appData) + "\\Pellorant Data\\Aurivelle"));
-    EXPECT_TRUE(folder.back() == '\\' || folder.back() == '/') << folder;
 
     const char* prefix = std::getenv("WINEPREFIX");
     if (!prefix) GTEST_SKIP() << "WINEPREFIX is not set";
