@@ -1,5 +1,48 @@
 #include "render/chorus.h"
 
+ChorusSteps::Lfo::Lfo(const ModuleFMop& op)
+    : k(op.invSampleRate * kLfoTwoPi * op.frequency * kLfoSmoothing),
+      half(op.sampleRate * 0.5f / (op.rateMultiplier * op.frequency)) {}
+
+// tickSquareLfo with its rate terms formed once.
+float ChorusSteps::Lfo::tick(ModuleFMop& op) const {
+    const int32_t old = op.lfoCounter;
+    op.lfoCounter = old + 1;
+    if (2.0f * half <= static_cast<float>(old)) op.lfoCounter = 0;
+    const float square = static_cast<float>(op.lfoCounter) < half ? 1.0f : -1.0f;
+    op.lfoSmoothed += k * (square - op.lfoSmoothed);
+    return op.lfoSmoothed * kLfoGain;
+}
+
+ChorusSteps::ChorusSteps(Chorus& c)
+    : chorus(c), slow(c.slowChorusLfo), fast(c.fastChorusLfo), depthSlow(c.chorusDepthSlow.load(kRelaxed)),
+      depthFast(c.chorusDepthFast.load(kRelaxed)), range(chorusRange(c.chorusWidth.load(kRelaxed), c.sampleRate)),
+      span(range.hi - range.lo), dryAdd(c.chorusDryAdd.load(kRelaxed)) {
+    for (int k = 0; k < 3; ++k) spread[k] = c.chorusSpread[k].load(kRelaxed);
+}
+
+void ChorusSteps::process(float frame[2]) {
+    Chorus& c = chorus;
+    const float x = frame[0];
+    const float m1 = slow.tick(c.slowChorusLfo) * depthSlow;
+    const float m2 = fast.tick(c.fastChorusLfo) * depthFast;
+    const float d1 = c.slowLfoRing.ring(m1, c.slowLfoDelay);
+    const float d2 = c.fastLfoRing.ring(m2, c.fastLfoDelay);
+    const float mod[3] = {m1 + m2, d1 + d2, -(d2 + m1)};
+    for (int k = 0; k < 3; ++k) c.chorusTap[k].setDelay(range.lo + (mod[k] + 1.0f) / 2.0f * span);
+    const float in = 0.5f * x;
+    const float dry = -0.5f * dryAdd * x;
+    float l = 0.0f;
+    float r = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float o = c.chorusTap[k].push(in) * (1.0f - kChorusTapDip * mod[k]);
+        l += (1.0f - spread[k]) * o;
+        r += spread[k] * o;
+    }
+    frame[0] = l + dry;
+    frame[1] = r + dry;
+}
+
 bool Chorus::create(double rate) {
     slowChorusLfo.frequency = kSlowChorusHz;
     fastChorusLfo.frequency = kFastChorusHz;

@@ -102,3 +102,27 @@ struct Chorus {
         frame[1] = right + dry;
     }
 };
+
+// Chorus::process for a stretch in which the settings hold: they, the delay
+// range and the LFOs' rate terms are formed once, as each sample forms them.
+class ChorusSteps {
+public:
+    explicit ChorusSteps(Chorus& c);
+    void process(float frame[2]);
+
+private:
+    struct Lfo {
+        float k;
+        float half;
+        explicit Lfo(const ModuleFMop& op);
+        float tick(ModuleFMop& op) const;
+    };
+
+    Chorus& chorus;
+    Lfo slow, fast;
+    float depthSlow, depthFast;
+    ChorusRange range;
+    float span;
+    float dryAdd;
+    float spread[3];
+};

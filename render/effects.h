@@ -80,8 +80,8 @@ inline void processChorus(Effects& fx, float frame[2]) {
     else frame[1] = 0.5f * frame[0];
 }
 
-inline void processPhaser(Effects& fx, float frame[2], float stagesValue) {
-    if (!(fx.phaserOn.load(kRelaxed) > 0.5f)) return;
+// The pre-filter and the phaser proper, without the tone stages.
+inline void processPhaserStages(Effects& fx, float frame[2], float stagesValue) {
     if (stagesValue >= 0.5f) {
         for (int ch = 0; ch < 2; ++ch) {
             float y = fx.phaser.phaserPreFilter[ch].tick(2.0f * frame[ch]);
@@ -89,6 +89,11 @@ inline void processPhaser(Effects& fx, float frame[2], float stagesValue) {
         }
     }
     fx.phaser.process(frame);
+}
+
+inline void processPhaser(Effects& fx, float frame[2], float stagesValue) {
+    if (!(fx.phaserOn.load(kRelaxed) > 0.5f)) return;
+    processPhaserStages(fx, frame, stagesValue);
     frame[0] = static_cast<float>(fx.leftToneStage.process(frame[0]));
     frame[1] = static_cast<float>(fx.rightToneStage.process(frame[1]));
 }

@@ -3,7 +3,10 @@
 
 #include "engine/master_phase.h"
 #include "engine/parameter_index.h"
+#include "render/denormal_mode.h"
 #include "render/render_stages.h"
+#include "render/reverb_stretch.h"
+#include "render/voice_stage.h"
 
 namespace {
 
@@ -143,26 +146,40 @@ void writeOutput(SynthEngine& s, const float frame[2]) {
     if (r.outputEnvelope < kSilentFollower) countSilence(s.engine, r);
 }
 
-// Steps 3 on of an awake sample, after its draw and its events.
-void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic) {
+// The host's values the chain reads: "HP" every awake sample, "Stages"
+// while the phaser runs.
+struct ChainValues {
+    float hp;
+    float stages;
+};
+
+ChainValues readChainValues(const SynthEngine& s, const RenderHost& host) {
+    const bool phaser = s.effects.phaserOn.load(kLoad) > 0.5f;
+    return {host.parameterValue(kParamHP), phaser ? host.parameterValue(kParamStages) : 0.0f};
+}
+
+// Steps 1 and 4 of an awake sample, after its draw and its events, up to
+// the master phases.
+float beginAwake(SynthEngine& s, int32_t draw) {
     EngineState& e = s.engine;
-    RenderState& r = s.render;
     float* frame = e.mixFrame;
     // Events leave the frame at (0, 0) when they touch it at all, so it may
     // be cleared after them.
     frame[0] = frame[1] = 0.0f;
-    r.brassBus = 0.0f;
-    const float dither = ditherNoise(draw);
-
+    s.render.brassBus = 0.0f;
     if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
-    r.voicesActive = 0;
-    advanceMasterPhases(e);
+    s.render.voicesActive = 0;
+    return ditherNoise(draw);
+}
 
-    frame[0] = mixVoices(s, paraphonic);
-
+// Steps 9 on, with the voices' mix in the left slot.
+void afterVoices(SynthEngine& s, ChainValues values, float dither) {
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    float* frame = e.mixFrame;
     const float breath = kBreathLevel * e.breathEnv.tick() + dither;
     addBreathNoise(e, frame, breath);
-    addBody(s, frame, breath, host.parameterValue(kParamHP));
+    addBody(s, frame, breath, values.hp);
     s.effects.shelf.tick(frame);
     lowCut(e, frame);
     presence(s, frame);
@@ -170,12 +187,95 @@ void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic
     tone(r, frame, dither);
 
     processChorus(s.effects, frame);
-    if (s.effects.phaserOn.load(kLoad) > 0.5f)
-        processPhaser(s.effects, frame, host.parameterValue(kParamStages));
+    if (s.effects.phaserOn.load(kLoad) > 0.5f) processPhaser(s.effects, frame, values.stages);
     processReverb(s.effects, frame);
 
     applyGain(s, frame);
     writeOutput(s, frame);
+}
+
+// Steps 3 on of an awake sample, the voices sample by sample.
+void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic) {
+    const float dither = beginAwake(s, draw);
+    advanceMasterPhases(s.engine);
+    s.engine.mixFrame[0] = mixVoices(s, paraphonic);
+    afterVoices(s, readChainValues(s, host), dither);
+}
+
+// A stretch's frames, taken through the chain stage after stage: each
+// stage's loop carries only its own state from sample to sample, so the
+// samples overlap in the processor where the whole chain per sample could
+// not. Every stage does per sample exactly what it does in afterVoices.
+struct StretchFrames {
+    int32_t length = 0;
+    float left[kStretchLength];
+    float right[kStretchLength];
+    float dither[kStretchLength];
+    uint8_t active[kStretchLength];
+};
+
+template <typename Stage>
+void eachFrame(StretchFrames& f, Stage stage) {
+    for (int32_t k = 0; k < f.length; ++k) {
+        float frame[2] = {f.left[k], f.right[k]};
+        stage(frame, k);
+        f.left[k] = frame[0];
+        f.right[k] = frame[1];
+    }
+}
+
+void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, ChainValues values) {
+    EngineState& e = s.engine;
+    RenderState& r = s.render;
+    Effects& fx = s.effects;
+    const bool bass = !e.bassEnv.idle();
+    eachFrame(f, [&](float frame[2], int32_t k) {
+        if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
+        frame[0] = voices.mixSample(r, k);
+        frame[1] = 0.0f;
+        const float breath = kBreathLevel * e.breathEnv.tick() + f.dither[k];
+        addBreathNoise(e, frame, breath);
+        addBody(s, frame, breath, values.hp);
+        fx.shelf.tick(frame);
+        lowCut(e, frame);
+        presence(s, frame);
+        if (!bass) return;
+        for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[k][c];
+        r.voicesActive = 0;
+        addBassVoice(s, frame);
+        f.active[k] |= r.voicesActive;
+    });
+    if (bass)
+        for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[f.length - 1][c];
+    if (fx.chorus.isOn()) {
+        ChorusSteps chorus(fx.chorus);
+        eachFrame(f, [&](float frame[2], int32_t k) {
+            tone(r, frame, f.dither[k]);
+            chorus.process(frame);
+        });
+    } else {
+        eachFrame(f, [&](float frame[2], int32_t k) {
+            tone(r, frame, f.dither[k]);
+            processChorus(fx, frame);
+        });
+    }
+    if (fx.phaserOn.load(kLoad) > 0.5f) {
+        ToneStagePair tones(fx.leftToneStage, fx.rightToneStage);
+        eachFrame(f, [&](float frame[2], int32_t) {
+            processPhaserStages(fx, frame, values.stages);
+            tones.process(frame);
+        });
+        tones.store(fx.leftToneStage, fx.rightToneStage);
+    }
+    if (fx.reverbOn.load(kLoad) > 0.5f && !processReverbStretch(fx, f.left, f.right, f.length))
+        eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
+    eachFrame(f, [&](float frame[2], int32_t k) {
+        r.voicesActive = f.active[k];
+        applyGain(s, frame);
+        writeOutput(s, frame);
+    });
+    e.mixFrame[0] = f.left[f.length - 1];
+    e.mixFrame[1] = f.right[f.length - 1];
 }
 
 struct Woken {
@@ -217,17 +317,83 @@ Woken restAsleep(SynthEngine& s, RenderHost& host, int32_t position, int32_t fra
     return woken;
 }
 
-void renderSample(SynthEngine& s, RenderHost& host, int32_t position, bool paraphonic) {
+// The draw and the events of one sample; false when it stays asleep, and
+// then its output stage has run.
+bool dispatchSample(SynthEngine& s, RenderHost& host, int32_t position, int32_t& draw) {
     EngineState& e = s.engine;
-    const int32_t draw = e.random.next();
+    draw = e.random.next();
     host.processDueEvents(position);
-    if (e.sleeping) {
-        float* frame = e.mixFrame;
-        frame[0] = frame[1] = 0.0f;
-        writeOutput(s, frame);
-        return;
+    if (!e.sleeping) return true;
+    float* frame = e.mixFrame;
+    frame[0] = frame[1] = 0.0f;
+    writeOutput(s, frame);
+    return false;
+}
+
+void renderSampleBySample(SynthEngine& s, RenderHost& host, int32_t frames, bool paraphonic) {
+    for (int32_t position = 1; position <= frames; ++position) {
+        int32_t draw = 0;
+        if (s.engine.sleeping && s.render.outputEnvelope == 0.0) {
+            const Woken woken = restAsleep(s, host, position, frames);
+            position = woken.position;
+            if (position <= frames) renderAwake(s, host, woken.draw, paraphonic);
+            continue;
+        }
+        if (dispatchSample(s, host, position, draw)) renderAwake(s, host, draw, paraphonic);
     }
-    renderAwake(s, host, draw, paraphonic);
+}
+
+// Samples from `position` on that may run as one stretch: no event due
+// after the first, and the silence count cannot reach sleep before the last
+// (it grows by at most two a sample).
+int32_t stretchLength(const SynthEngine& s, const RenderHost& host, int32_t position, int32_t frames) {
+    int32_t n = frames - position + 1;
+    if (n > kStretchLength) n = kStretchLength;
+    const int32_t next = host.nextEventPosition(position + 1);
+    if (next - position < n) n = next - position;
+    const double room = (kSleepSeconds * s.engine.engineSampleRate - s.render.silenceCount) / 2.0;
+    if (room + 1.0 < n) n = static_cast<int32_t>(room) + 1;
+    return n < 1 ? 1 : n;
+}
+
+void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool paraphonic) {
+    DenormalsFlushed flushed(denormalsFlushed());
+    for (int32_t position = 1; position <= frames;) {
+        int32_t draw = 0;
+        if (s.engine.sleeping && s.render.outputEnvelope == 0.0) {
+            const Woken woken = restAsleep(s, host, position, frames);
+            position = woken.position;
+            if (position > frames) break;
+            draw = woken.draw;
+        } else if (!dispatchSample(s, host, position, draw)) {
+            ++position;
+            continue;
+        }
+        // Awake, with the events of `position` done.
+        flushed.engage();
+        const int32_t n = stretchLength(s, host, position, frames);
+        if (n == 1) {
+            // A stretch of one sample gains nothing over the sample itself.
+            renderAwake(s, host, draw, paraphonic);
+            ++position;
+            continue;
+        }
+        VoiceStretch voices;
+        runVoiceStretch(s, paraphonic, n, voices);
+        const ChainValues values{host.parameterValue(kParamHP), host.parameterValue(kParamStages)};
+        StretchFrames chain{};
+        chain.length = n;
+        for (int32_t k = 0; k < n; ++k) {
+            if (k > 0) {
+                draw = s.engine.random.next();
+                host.processDueEvents(position + k);
+            }
+            chain.dither[k] = ditherNoise(draw);
+            chain.active[k] = voices.active[k];
+        }
+        chainStretch(s, voices, chain, values);
+        position += n;
+    }
 }
 
 }  // namespace
@@ -266,14 +432,7 @@ void SynthEngine::renderBlock(RenderHost& host, float** outputs, int32_t frames)
     }
     render.voicesActive = 1;
 
-    for (int32_t position = 1; position <= frames; ++position) {
-        if (engine.sleeping && render.outputEnvelope == 0.0) {
-            const Woken woken = restAsleep(*this, host, position, frames);
-            position = woken.position;
-            if (position <= frames) renderAwake(*this, host, woken.draw, paraphonic);
-            continue;
-        }
-        renderSample(*this, host, position, paraphonic);
-    }
+    if (voiceStagePath() == VoiceStagePath::stretch) renderStretches(*this, host, frames, paraphonic);
+    else renderSampleBySample(*this, host, frames, paraphonic);
     host.eventsDone();
 }

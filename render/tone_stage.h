@@ -51,3 +51,47 @@ struct ToneStage {
         return hp2;
     }
 };
+
+// The left and right tone stages as one two-lane computation: lane 0 takes
+// the left stage's steps, lane 1 the right's, each exactly those of process.
+// The states stay in registers from load to store.
+class ToneStagePair {
+public:
+    using Double2 = double __attribute__((vector_size(16)));
+
+    ToneStagePair(const ToneStage& left, const ToneStage& right)
+        : k1{left.k1, right.k1}, f1{left.f1, right.f1}, g1{left.g1, right.g1}, k2{left.k2, right.k2},
+          f2{left.f2, right.f2}, g2{left.g2, right.g2}, lp1{left.lp1, right.lp1}, hp1{left.hp1, right.hp1},
+          bp1{left.bp1, right.bp1}, lp2{left.lp2, right.lp2}, hp2{left.hp2, right.hp2}, bp2{left.bp2, right.bp2} {}
+
+    void store(ToneStage& left, ToneStage& right) const {
+        left.lp1 = lp1[0], left.hp1 = hp1[0], left.bp1 = bp1[0];
+        left.lp2 = lp2[0], left.hp2 = hp2[0], left.bp2 = bp2[0];
+        right.lp1 = lp1[1], right.hp1 = hp1[1], right.bp1 = bp1[1];
+        right.lp2 = lp2[1], right.hp2 = hp2[1], right.bp2 = bp2[1];
+    }
+
+    void process(float frame[2]) {
+        const Double2 x = {static_cast<double>(frame[0]), static_cast<double>(frame[1])};
+        const Double2 xin = g1 * x;
+        lp1 = lp1 + f1 * bp1;
+        const Double2 h = xin - lp1 - k1 * bp1;
+        bp1 = bp1 + f1 * h;
+        const Double2 quarter = 0.25 * lp1;
+        const Double2 c = {static_cast<double>(softClip(static_cast<float>(quarter[0]))),
+                           static_cast<double>(softClip(static_cast<float>(quarter[1])))};
+        lp1 = lp1 + f1 * bp1;
+        hp1 = xin - lp1 - k1 * bp1;
+        bp1 = bp1 + f1 * hp1;
+        const Double2 v = c + 0.5 * x + 0.5 * hp1;
+        lp2 = lp2 + f2 * bp2;
+        hp2 = g2 * v - lp2 - k2 * bp2;
+        bp2 = bp2 + f2 * hp2;
+        frame[0] = static_cast<float>(hp2[0]);
+        frame[1] = static_cast<float>(hp2[1]);
+    }
+
+private:
+    Double2 k1, f1, g1, k2, f2, g2;
+    Double2 lp1, hp1, bp1, lp2, hp2, bp2;
+};

@@ -1,72 +1,22 @@
-// The effect chain at full load: shelf, chorus, phaser with four stages and
-// its pre-filter, spring path and reverb, all on.
+// The effect chain alone at full load: shelf, chorus, phaser with four
+// stages and its pre-filter, spring path and reverb, all on.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "engine/note_handling.h"
-#include "engine/parameter_index.h"
-#include "render/effects.h"
-#include "render/render_host.h"
-#include "render/sample_rate.h"
-#include "render/synth_engine.h"
+#include "bench_setup.h"
+#include "render/reverb_stretch.h"
 
 namespace {
-
-constexpr double kBenchRate = 44100.0;
-constexpr int kBenchBlock = 512;
-constexpr float kBenchStages = 0.75f;  // four stages and the pre-filter
-
-void setFullLoad(Effects& e) {
-    Effects* fx = &e;
-    fx->shelf.setBrightness(0.815f);
-    Chorus& c = fx->chorus;
-    c.setOn(1.0f);
-    c.setDepthSlow(0.6f);
-    c.setDepthFast(0.5f);
-    c.setWidth(0.5f);
-    c.setSpread(0.7f);
-    c.setDryAdd(0.3f);
-    fx->phaserOn.store(1.0f);
-    fx->phaser.setRate(0.4f * 0.4f);
-    fx->phaser.setFeedback(0.5f);
-    fx->phaser.setWidth(0.8f);
-    applyPhaserStages(*fx, kBenchStages, kBenchRate);
-    applyReverbSwitch(*fx, 1.0f, kBenchRate);
-    applyReverbMix(*fx, 0.4f);
-    applyReverbSize(*fx, 0.7f);
-    applyReverbBrite(*fx, 0.5f);
-    applySpring(*fx, 0.5f, 0.4f, 0.7f, 0.5f);
-}
 
 std::unique_ptr<Effects> fullLoad() {
     auto fx = std::make_unique<Effects>();
     buildEffects(*fx, kBenchRate, kBenchRate);
-    setFullLoad(*fx);
+    setEffectsFullLoad(*fx, kBenchRate);
     return fx;
 }
-
-class BenchHost : public RenderHost {
-public:
-    explicit BenchHost(SynthEngine& s) : synth(s) {
-        values[kParamHP] = 0.327f;
-        values[kParamStages] = kBenchStages;
-        values[kParamEnvRelease] = 0.4f;
-    }
-    void processDueEvents(int32_t) override {}
-    float parameterValue(int32_t index) const override { return values[index]; }
-    bool programLoading() const override { return false; }
-    float hostSampleRate() const override { return static_cast<float>(kBenchRate); }
-    void setSampleRate(float rate) override { setEngineSampleRate(synth, *this, rate); }
-    void eventsDone() override {}
-
-    float values[kParameterCount] = {};
-
-private:
-    SynthEngine& synth;
-};
 
 void BM_EffectChainFullLoad(benchmark::State& state) {
     auto fx = fullLoad();
@@ -92,34 +42,39 @@ void BM_EffectChainFullLoad(benchmark::State& state) {
         static_cast<double>(state.iterations()) * kBenchBlock / kBenchRate, benchmark::Counter::kIsRate);
 }
 
-// The whole render: every polyphonic voice and the bass voice sounding with
-// all sections on, and every effect on.
-void BM_RenderAllVoicesAllEffects(benchmark::State& state) {
-    auto synth = std::make_unique<SynthEngine>();
-    synth->build(kBenchRate, kBenchRate);
-    BenchHost host(*synth);
-    setEngineSampleRate(*synth, host, static_cast<float>(kBenchRate));
-    EngineState& e = synth->engine;
-    for (int i = 0; i < kSectionCount; ++i) {
-        e.sectionLevel[i].store(0.7f);
-        e.sectionSwitch[i].store(1.0f);
-    }
-    e.splitValue.store(kSplitValues[3]);
-    setFullLoad(synth->effects);
-    for (int k = 0; k < e.voiceCount; ++k) handleNote(e, 30 + k, 100, true);
+} // namespace
 
+BENCHMARK(BM_EffectChainFullLoad);
+
+namespace {
+
+// The spring path and the room alone, per sample (argument 0) or over
+// stretches of 32 samples (argument 1).
+void BM_Reverb(benchmark::State& state) {
+    auto fx = fullLoad();
     std::vector<float> left(kBenchBlock), right(kBenchBlock);
-    float* outputs[2] = {left.data(), right.data()};
+    for (int n = 0; n < kBenchBlock; ++n) left[n] = right[n] = 0.3f * std::sin(0.0627f * n);
+    std::vector<float> l(kBenchBlock), r(kBenchBlock);
     for (auto _ : state) {
-        synth->renderBlock(host, outputs, kBenchBlock);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
+        l = left;
+        r = right;
+        if (state.range(0) == 0) {
+            for (int n = 0; n < kBenchBlock; ++n) {
+                float frame[2] = {l[n], r[n]};
+                processReverb(*fx, frame);
+                l[n] = frame[0];
+                r[n] = frame[1];
+            }
+        } else {
+            for (int n = 0; n < kBenchBlock; n += 32) processReverbStretch(*fx, l.data() + n, r.data() + n, 32);
+        }
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
     }
     state.counters["realtime_x"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kBenchBlock / kBenchRate, benchmark::Counter::kIsRate);
 }
 
-} // namespace
+}  // namespace
 
-BENCHMARK(BM_EffectChainFullLoad);
-BENCHMARK(BM_RenderAllVoicesAllEffects);
+BENCHMARK(BM_Reverb)->Arg(0)->Arg(1);

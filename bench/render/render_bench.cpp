@@ -1,20 +1,28 @@
-// The render at full load and asleep. audio_seconds is the real-time factor
-// (seconds of audio per second of CPU on one core); cpu_per_voice_sample is
-// the whole cost shared out over the voices, so the voice counts 1, 11, 22
-// and 43 show the fixed part and the linear part.
+// The whole render in the loads that matter, each run three ways in the same
+// process: the voices in stretches on the lanes this processor gets, the
+// same on the baseline lanes, and sample by sample (the reference). After
+// the table, every figure is given as a ratio against the reference, each
+// from the fastest of its repetitions.
+// audio_seconds is the real-time factor on one core; cpu_per_voice_sample
+// shares the whole cost out over the voices held.
 #include <benchmark/benchmark.h>
 
+#include <climits>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "engine/note_handling.h"
 #include "engine/parameter_index.h"
 #include "render/synth_engine.h"
+#include "engine/master_phase.h"
+#include "render/render_stages.h"
+#include "render/voice_stage.h"
 
 namespace {
-
-constexpr double kRate = 44100.0;
-constexpr int32_t kBlock = 512;
 
 // A plug-in object with no events pending and the default program's values.
 struct BenchHost : RenderHost {
@@ -22,20 +30,27 @@ struct BenchHost : RenderHost {
     float parameterValue(int32_t index) const override {
         if (index == kParamConfigs) return 1.0f;
         if (index == kParamHP) return 0.327f;
-        if (index == kParamStages) return 0.5f;
+        if (index == kParamStages) return kBenchStages;
         return 0.0f;
     }
     bool programLoading() const override { return false; }
-    float hostSampleRate() const override { return static_cast<float>(kRate); }
+    float hostSampleRate() const override { return static_cast<float>(kBenchRate); }
     void setSampleRate(float) override {}
     void eventsDone() override {}
+    int32_t nextEventPosition(int32_t position) const override { return lookahead ? INT32_MAX : position; }
+    static inline bool lookahead = true;  // false: a host that cannot tell where its next event is
 };
 
-// All four upper sections and both bass sections on, the default chorus,
-// phaser and reverb off; `voices` keys held from C2 up.
-std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices) {
+enum Load : int64_t { kAllEffects, kEffectsOff, kTail, kAsleep };
+const char* const kLoadNames[] = {"all effects", "effects off", "tail after the last note", "asleep"};
+enum Path : int64_t { kStretch, kStretchBaseline, kReference, kStretchBlind };
+const char* const kPathNames[] = {"stretch", "stretch, baseline lanes", "sample by sample",
+                                  "host without look-ahead"};
+
+// All six sections on; `voices` keys held from `lowest` up.
+std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices, int32_t lowest, bool effects) {
     auto s = std::make_unique<SynthEngine>();
-    s->build(kRate, kRate);
+    s->build(kBenchRate, kBenchRate);
     EngineState& e = s->engine;
     const float levels[kSectionCount] = {0.3f, 0.2f, 0.1f, 0.1f, 0.17f, 0.17f};
     for (int32_t i = 0; i < kSectionCount; ++i) {
@@ -47,57 +62,175 @@ std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices) {
     for (auto& env : e.voiceEnv) env.attackTime = 0.0f;
     s->render.outputVolume = 0.3f;
     s->effects.shelf.setBrightness(0.815f);
-    s->effects.chorus.setOn(1.0f);
-    s->effects.chorus.setDepthSlow(0.612f);
-    s->effects.chorus.setDepthFast(0.234f);
-    s->effects.chorus.setWidth(0.524f);
-    s->effects.chorus.setSpread(0.792f);
-    s->effects.chorus.setDryAdd(0.46f);
-    s->effects.phaserOn = 0.0f;
-    s->effects.reverbOn = 0.0f;
-    for (int32_t k = 0; k < voices; ++k) handleNote(e, 36 + k, 100, true);
+    if (effects) {
+        setEffectsFullLoad(s->effects, kBenchRate);
+    } else {
+        s->effects.chorus.setOn(0.0f);
+        s->effects.phaserOn = 0.0f;
+        s->effects.reverbOn = 0.0f;
+    }
+    for (int32_t k = 0; k < voices; ++k) handleNote(e, lowest + k, 100, true);
     return s;
 }
 
-void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices) {
+void choosePath(Path path) {
+    setVoiceStagePath(path == kReference ? VoiceStagePath::sampleBySample : VoiceStagePath::stretch);
+    forceBaselineLanes(path == kStretchBaseline);
+    BenchHost::lookahead = path != kStretchBlind;
+}
+
+void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices, bool keepAwake) {
     BenchHost host;
-    std::vector<float> left(kBlock), right(kBlock);
+    std::vector<float> left(kBenchBlock), right(kBenchBlock);
     float* out[2] = {left.data(), right.data()};
-    for (int n = 0; n < 8; ++n) s.renderBlock(host, out, kBlock);  // past the attacks
+    for (int n = 0; n < 8; ++n) s.renderBlock(host, out, kBenchBlock);  // past the attacks
     for (auto _ : state) {
-        s.renderBlock(host, out, kBlock);
+        if (keepAwake) s.render.silenceCount = 0.0f;
+        s.renderBlock(host, out, kBenchBlock);
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
-    const double frames = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["audio_seconds"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
+    const double frames = static_cast<double>(state.iterations()) * kBenchBlock;
+    state.counters["audio_seconds"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
     if (voices > 0)
         state.counters["cpu_per_voice_sample"] =
             benchmark::Counter(frames * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(s.engine.sleeping ? "asleep" : "awake");
+    choosePath(kStretch);
 }
 
-// Arguments: waveform mode, voices held.
-void BM_RenderFullLoad(benchmark::State& state) {
-    const auto mode = static_cast<int32_t>(state.range(0));
-    const auto voices = static_cast<int32_t>(state.range(1));
-    auto s = loadedEngine(mode, voices);
-    renderBlocks(state, *s, voices);
-    state.SetLabel(s->engine.sleeping ? "asleep" : "awake");
+// Arguments: load, waveform mode, path. 43 keys from C2 up, so the bass
+// voice sounds too.
+void BM_Render(benchmark::State& state) {
+    const auto load = static_cast<Load>(state.range(0));
+    const auto mode = static_cast<int32_t>(state.range(1));
+    choosePath(static_cast<Path>(state.range(2)));
+    const bool effects = load != kEffectsOff;
+    auto s = loadedEngine(mode, load == kAsleep ? 0 : kDefaultVoiceCount, 36, effects);
+    if (load == kTail) {
+        // Every key released and every voice gone: the effects' tails remain.
+        allNotesOff(s->engine);
+        BenchHost host;
+        std::vector<float> left(kBenchBlock), right(kBenchBlock);
+        float* out[2] = {left.data(), right.data()};
+        for (int n = 0; n < 40; ++n) s->renderBlock(host, out, kBenchBlock);
+    }
+    if (load == kAsleep) s->engine.sleeping = 1;
+    renderBlocks(state, *s, load == kTail || load == kAsleep ? 0 : kDefaultVoiceCount, load == kTail);
 }
-BENCHMARK(BM_RenderFullLoad)
-    ->ArgNames({"mode", "voices"})
-    ->Args({0, 43})->Args({1, 43})->Args({2, 43})
-    ->Args({0, 1})->Args({0, 11})->Args({0, 22})
-    ->Args({1, 1})->Args({1, 11})->Args({1, 22})
-    ->Args({2, 1})->Args({2, 11})->Args({2, 22});
+BENCHMARK(BM_Render)
+    ->ArgNames({"load", "mode", "path"})
+    ->ArgsProduct({{kAllEffects, kEffectsOff}, {0, 1, 2}, {kStretch, kStretchBaseline, kReference}})
+    ->ArgsProduct({{kAllEffects, kEffectsOff}, {0}, {kStretchBlind}})
+    ->ArgsProduct({{kTail}, {0}, {kStretch, kReference}})
+    ->ArgsProduct({{kAsleep}, {0}, {kStretch, kReference}})
+    ->Repetitions(3)
+    ->MinTime(0.2)
+    ->MinWarmUpTime(0.1);
 
-// A built engine that has not been woken: only events and the output stage run.
-void BM_RenderAsleep(benchmark::State& state) {
-    auto s = loadedEngine(0, 0);
-    s->engine.sleeping = 1;
-    renderBlocks(state, *s, 0);
-    state.SetLabel(s->engine.sleeping ? "asleep" : "awake");
+// Arguments: voices held from middle C up (above the split: no bass voice),
+// effects on or off, path; waveform mode 0. Shows the fixed and the linear
+// cost, and what one voice adds to the tail.
+void BM_RenderVoices(benchmark::State& state) {
+    const auto voices = static_cast<int32_t>(state.range(0));
+    choosePath(static_cast<Path>(state.range(2)));
+    auto s = loadedEngine(0, voices, 60, state.range(1) != 0);
+    renderBlocks(state, *s, voices, false);
 }
-BENCHMARK(BM_RenderAsleep);
+BENCHMARK(BM_RenderVoices)
+    ->ArgNames({"voices", "effects", "path"})
+    ->ArgsProduct({{1, 11, 22, 43}, {0}, {kStretch, kReference}})
+    ->ArgsProduct({{1}, {1}, {kStretch, kReference}})
+    ->Repetitions(3)
+    ->MinTime(0.2)
+    ->MinWarmUpTime(0.1);
+
+// The voice stage alone, 43 voices in mode 0 with all sections on: stretches
+// of 32 (argument 0) or sample by sample (argument 2).
+void BM_VoiceStage(benchmark::State& state) {
+    const bool stretch = state.range(0) != kReference;
+    auto s = loadedEngine(0, kDefaultVoiceCount, 36, false);
+    VoiceStretch voices;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        for (int32_t n = 0; n < kBenchBlock; n += kStretchLength) {
+            if (stretch) {
+                runVoiceStretch(*s, false, kStretchLength, voices);
+                sum += voices.mix[0];
+                continue;
+            }
+            for (int32_t k = 0; k < kStretchLength; ++k) {
+                advanceMasterPhases(s->engine);
+                sum += mixVoices(*s, false);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBenchBlock;
+    state.counters["cpu_per_voice_sample"] = benchmark::Counter(
+        frames * kDefaultVoiceCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VoiceStage)->Arg(kStretch)->Arg(kReference)->Repetitions(3)->MinTime(0.2)->MinWarmUpTime(0.1);
+
+// Collects each run's time so that the closing note can give ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                // The fastest repetition: the one least disturbed by other work on the machine.
+                double& best = seconds[run.run_name.function_name + "/" + run.run_name.args];
+                const double t = run.GetAdjustedCPUTime();
+                if (best == 0.0 || t < best) best = t;
+            }
+    }
+
+    void printRatios() const {
+        std::printf("\nSpeed against the sample-by-sample voice stage, same run "
+                    "(real-time factor of the stretch form, ratio):\n");
+        for (int64_t load = kAllEffects; load <= kAsleep; ++load)
+            for (int64_t mode = 0; mode < 3; ++mode)
+                for (int64_t path : {kStretch, kStretchBaseline, kStretchBlind})
+                    printRatio("BM_Render/load:" + std::to_string(load) + "/mode:" + std::to_string(mode) +
+                                   "/path:",
+                               path, std::string(kLoadNames[load]) + ", mode " + std::to_string(mode) + ", " +
+                                         kPathNames[path]);
+        for (int voices : {1, 11, 22, 43})
+            printRatio("BM_RenderVoices/voices:" + std::to_string(voices) + "/effects:0/path:", kStretch,
+                       std::to_string(voices) + (voices == 1 ? " voice" : " voices") + ", effects off");
+        printRatio("BM_RenderVoices/voices:1/effects:1/path:", kStretch, "1 voice, all effects");
+        const double tail = find("BM_Render/load:2/mode:0/path:0");
+        const double one = find("BM_RenderVoices/voices:1/effects:1/path:0");
+        if (tail > 0.0 && one > 0.0)
+            std::printf("  the awake tail after the last note costs %.2f of one voice, all effects on\n", tail / one);
+    }
+
+private:
+    double find(const std::string& name) const {
+        auto it = seconds.find(name);
+        return it == seconds.end() ? 0.0 : it->second;
+    }
+    void printRatio(const std::string& prefix, int64_t path, const std::string& label) const {
+        const double fast = find(prefix + std::to_string(path));
+        const double reference = find(prefix + std::to_string(kReference));
+        if (fast <= 0.0 || reference <= 0.0) return;
+        const double blockSeconds = kBenchBlock / kBenchRate;
+        std::printf("  %-48s %8.1fx real time, %5.2f times the reference (%.1fx)\n", label.c_str(),
+                    blockSeconds / (fast * 1e-9), reference / fast, blockSeconds / (reference * 1e-9));
+    }
+
+    std::map<std::string, double> seconds;
+};
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

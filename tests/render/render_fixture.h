@@ -1,6 +1,7 @@
 #pragma once
 // A built SynthEngine driven through a fake plug-in object: parameter values
 // from a table, notes dispatched at their sample positions.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,12 @@ struct FakeHost : RenderHost {
     bool programLoading() const override { return loading; }
     float hostSampleRate() const override { return rate; }
     void setSampleRate(float) override { ++sampleRateCalls; }
+    // Notes are queued in order of position, as hosts hand events over.
+    int32_t nextEventPosition(int32_t position) const override {
+        for (int32_t n = nextPending; n < pendingCount; ++n)
+            if (pending[n].position >= position) return pending[n].position;
+        return INT32_MAX;
+    }
     void eventsDone() override {
         ++eventsDoneCalls;
         pendingCount = 0;

@@ -1,0 +1,38 @@
+#pragma once
+// The section buses of one sample into one mono value: the brass and horn
+// bands from the brass bus, the string sums at their levels, then the voice
+// normalisation (0.23, or paraphonic the envelope sum's scale).
+#include "render/render_state.h"
+
+constexpr float kVoiceScale = 0.23f;
+constexpr float kParaphonicScale = 2.5f;
+constexpr float kParaphonicFloor = 1e-10f;
+constexpr float kBrassBand = 0.684f;
+constexpr float kHornBand = 0.432f;
+constexpr float kBrassDirect = 0.15f;
+
+// Which sections sound and at what level, read once.
+struct SectionMix {
+    bool viola, violin, brass, horn;
+    float violaLevel, violinLevel, brassLevel, hornLevel;
+};
+
+// envelopeSum counts only when paraphonic; voices is the playing voice count.
+inline float mixSectionBuses(RenderState& r, const SectionMix& on, float viola, float violin, float brassBus,
+                             bool paraphonic, float envelopeSum, float voices) {
+    float left = 0.0f;
+    if (on.brass) {
+        const float band = r.brassFilter.processTwoPole(brassBus);
+        left += (kBrassBand * band + kBrassDirect * brassBus) * on.brassLevel;
+    }
+    if (on.horn) {
+        const float band = r.hornFilter.processTwoPole(brassBus);
+        left += (kHornBand * band + kBrassDirect * brassBus) * on.hornLevel;
+    }
+    if (on.violin) left += on.violinLevel * violin;
+    if (on.viola) left += on.violaLevel * viola;
+    if (!paraphonic) return left * kVoiceScale;
+    const float scale = envelopeSum * kParaphonicScale / voices;
+    if (scale < kParaphonicFloor) return 0.0f;
+    return left * (scale < 1.0f ? scale : 1.0f);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The voice stage's inner loops over a stretch of samples: every sounding
+// slot's signals into per-slot rows, and the rows summed sample by sample in
+// slot order. Built twice, for baseline x86-64 and for AVX2; the processor
+// decides once which one runs.
+#include <cstdint>
+
+#include "engine/engine_state.h"
+
+constexpr int32_t kStretchLength = 32;        // samples the voices run ahead at most
+constexpr int32_t kLaneRow = kVoiceSlots;     // one row of per-slot values per sample
+constexpr int32_t kLaneGroup = 4;             // slots are taken in groups of four
+
+static_assert(kStretchLength % 4 == 0 && kLaneRow % kLaneGroup == 0, "rows come in groups of four");
+
+// Slots [begin, end), whole groups, that the loops visit.
+struct LaneRun {
+    int32_t begin;
+    int32_t end;
+};
+
+// One part of a stretch in which the set of sounding slots stays the same.
+struct LaneJob {
+    EngineState* engine;
+    int32_t from, to;      // samples of the stretch
+    const LaneRun* runs;
+    int32_t runCount;
+    const uint32_t* mask;  // per slot: all ones where it sounds
+    const float* levels;   // envelope level per sample and slot
+    int32_t levelStride;   // kLaneRow, or 0 when every level holds for the stretch
+    float* addendA;        // per sample and slot, 0 where the slot does not sound
+    float* addendB;
+    double* lanePhase;     // per sample and slot: the phase (wavetable mode)
+    float* phaseA;         // per sample and slot: the operators' phases
+    float* phaseB;
+    int32_t mode;
+    double violinOffset;
+    bool signalA, signalB, paraphonic;
+};
+
+struct VoiceLaneKernels {
+    // Each run slot's phase at sample k, the master phase of its pitch
+    // class (masterByClass[class][k]) times its octave factor: in the
+    // wavetable mode as it is (lanePhase), in the operator modes as the
+    // operators' float phases for A and B (phaseA, phaseB).
+    void (*lanePhases)(const LaneJob& job, const double* masterByClass, int32_t samples);
+    // The signals of the job's samples, from the phases above.
+    void (*signals)(const LaneJob& job);
+    // sum[k] = the addends of sample k added in slot order over the runs.
+    void (*slotOrderSums)(const float* addends, const LaneRun* runs, int32_t runCount, int32_t samples,
+                          float* sum);
+    // The levels of all slots in four interleaved partial sums, per sample.
+    void (*levelSums)(const float* levels, int32_t samples, float* sum);
+};
+
+enum class LaneIsa { baseline, avx2 };
+
+// The kernels for this processor; AURIVELLE_LANES=baseline in the
+// environment, or forceBaselineLanes, keeps the baseline ones.
+const VoiceLaneKernels& voiceLanes();
+LaneIsa voiceLaneIsa();
+bool avx2LanesAvailable();  // built in and supported by this processor
+void forceBaselineLanes(bool on);
