@@ -7,6 +7,7 @@
 // come, after every event kept before it, so no key is left held.
 #include "platform/vst/aeffect.h"
 
+#include <climits>
 #include <cstdint>
 
 struct QueuedMidi {
@@ -22,6 +23,14 @@ public:
     void take(const vst::VstEvents* list);
     // The next event due at this 1-based position, or none.
     const QueuedMidi* due(int32_t position);
+    // The first position from `position` on at which `due` or a lost
+    // release may have something; INT32_MAX when nothing is queued.
+    int32_t nextDuePosition(int32_t position) const {
+        if (releasesDue()) return position;
+        if (next >= count) return INT32_MAX;
+        const int32_t at = events[next].deltaFrames;
+        return at > position ? at : position;
+    }
     // Block end, or the block given up: what was not dispatched is due at the
     // first sample of the next block, in its order.
     void keepRest();

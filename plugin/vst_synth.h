@@ -52,6 +52,9 @@ public:
 
     // Called by the render once per sample with the 1-based position.
     virtual void processDueEvents(int32_t position);
+    // The first position from `position` on at which an event may be due,
+    // so the render can run the voices ahead up to it.
+    int32_t nextEventPosition(int32_t position) const { return midiQueue.nextDuePosition(position); }
 
     // The value rule of the parameter table, for 0 to 41: the stored value,
     // as the host and the editor see it.
@@ -89,6 +92,7 @@ private:
         float hostSampleRate() const override { return synth.sampleRate; }
         void setSampleRate(float rate) override { synth.setSampleRate(rate); }
         void eventsDone() override { synth.eventsDone(); }
+        int32_t nextEventPosition(int32_t position) const override { return synth.nextEventPosition(position); }
 
     private:
         VstSynth& synth;

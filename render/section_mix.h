@@ -2,7 +2,10 @@
 // The section buses of one sample into one mono value: the brass and horn
 // bands from the brass bus, the string sums at their levels, then the voice
 // normalisation (0.23, or paraphonic the envelope sum's scale).
+#include "engine/engine_state.h"
 #include "render/render_state.h"
+
+#include <atomic>
 
 constexpr float kVoiceScale = 0.23f;
 constexpr float kParaphonicScale = 2.5f;
@@ -16,6 +19,14 @@ struct SectionMix {
     bool viola, violin, brass, horn;
     float violaLevel, violinLevel, brassLevel, hornLevel;
 };
+
+inline SectionMix readSections(const EngineState& e) {
+    constexpr std::memory_order load = std::memory_order_relaxed;
+    return {sectionOn(e, kSwitchViola),           sectionOn(e, kSwitchViolin),
+            sectionOn(e, kSwitchBrass),           sectionOn(e, kSwitchHorn),
+            e.sectionLevel[kLevelViola].load(load), e.sectionLevel[kLevelViolin].load(load),
+            e.sectionLevel[kLevelBrass].load(load), e.sectionLevel[kLevelHorn].load(load)};
+}
 
 // envelopeSum counts only when paraphonic; voices is the playing voice count.
 inline float mixSectionBuses(RenderState& r, const SectionMix& on, float viola, float violin, float brassBus,

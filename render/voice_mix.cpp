@@ -7,16 +7,11 @@
 
 #include "engine/master_phase.h"
 #include "render/render_stages.h"
+#include "render/section_mix.h"
 
 namespace {
 
 constexpr std::memory_order kLoad = std::memory_order_relaxed;
-constexpr float kVoiceScale = 0.23f;
-constexpr float kParaphonicScale = 2.5f;
-constexpr float kParaphonicFloor = 1e-10f;
-constexpr float kBrassBand = 0.684f;
-constexpr float kHornBand = 0.432f;
-constexpr float kBrassDirect = 0.15f;
 
 static_assert(kVoiceSlots % 4 == 0, "lanes come in groups of four");
 
@@ -269,25 +264,10 @@ float envelopeSum(const EngineState& e) {
 
 // Section buses into one value, then the voice normalisation.
 float mixSections(SynthEngine& s, const VoiceSums& sums, bool any, bool paraphonic) {
-    EngineState& e = s.engine;
-    RenderState& r = s.render;
-    float left = 0.0f;
-    if (sectionOn(e, kSwitchBrass)) {
-        float band = r.brassFilter.processTwoPole(r.brassBus);
-        left += (kBrassBand * band + kBrassDirect * r.brassBus) * e.sectionLevel[kLevelBrass].load(kLoad);
-    }
-    if (sectionOn(e, kSwitchHorn)) {
-        float band = r.hornFilter.processTwoPole(r.brassBus);
-        left += (kHornBand * band + kBrassDirect * r.brassBus) * e.sectionLevel[kLevelHorn].load(kLoad);
-    }
-    if (sectionOn(e, kSwitchViolin)) left += e.sectionLevel[kLevelViolin].load(kLoad) * sums.violin;
-    if (sectionOn(e, kSwitchViola)) left += e.sectionLevel[kLevelViola].load(kLoad) * sums.viola;
-
-    if (!paraphonic) return left * kVoiceScale;
-    const float envSum = any ? envelopeSum(e) : 0.0f;
-    const float scale = envSum * kParaphonicScale / static_cast<float>(e.voiceCount);
-    if (scale < kParaphonicFloor) return 0.0f;
-    return left * (scale < 1.0f ? scale : 1.0f);
+    const EngineState& e = s.engine;
+    const float envSum = paraphonic && any ? envelopeSum(e) : 0.0f;
+    return mixSectionBuses(s.render, readSections(e), sums.viola, sums.violin, s.render.brassBus, paraphonic, envSum,
+                           static_cast<float>(e.voiceCount));
 }
 
 }  // namespace

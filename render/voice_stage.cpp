@@ -196,13 +196,6 @@ bool readsEngineCycle(const EngineState& e, const WaveOscBank& b) {
     return b.cycleLength == static_cast<uint32_t>(kCycleLength) && b.table == e.waveTable;
 }
 
-SectionMix readSections(const EngineState& e) {
-    return {sectionOn(e, kSwitchViola), sectionOn(e, kSwitchViolin), sectionOn(e, kSwitchBrass),
-            sectionOn(e, kSwitchHorn), e.sectionLevel[kLevelViola].load(kLoad),
-            e.sectionLevel[kLevelViolin].load(kLoad), e.sectionLevel[kLevelBrass].load(kLoad),
-            e.sectionLevel[kLevelHorn].load(kLoad)};
-}
-
 // An oscillator bank that reads some other table: the sample-by-sample stage.
 void runSampleBySample(SynthEngine& s, bool paraphonic, VoiceStretch& out) {
     for (int32_t k = 0; k < out.length; ++k) {
