@@ -79,3 +79,17 @@ function(aurivelle_bench name)
   target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# A Linux plug-in module a host dlopens: no "lib" prefix, only the entry
+# points the version script names exported, and it stays mapped after the
+# host's dlclose: the drawing and window libraries it pulls in keep
+# process-wide state (X error handlers, font caches) that must not point
+# into unloaded code.
+function(aurivelle_linux_module target folder exports)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${folder}
+    LINK_DEPENDS ${exports})
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${exports} -Wl,--exclude-libs,ALL -Wl,--no-undefined -Wl,-z,nodelete)
+endfunction()
