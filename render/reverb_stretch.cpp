@@ -1,5 +1,7 @@
 #include "render/reverb_stretch.h"
 
+#include <cstring>
+
 #include "render/voice_lanes.h"
 
 namespace {
@@ -39,46 +41,72 @@ void readCombs(StereoReverb& r, CombLanes& c) {
     }
 }
 
-// Each comb's read, damping and DC trap over the stretch; `stores` keeps the
-// filter store each write will need.
-void combOutputs(CombLanes& c, int32_t n, float (*out)[kCombLanes], float (*stores)[kCombLanes]) {
-    // Where each comb reads, with its wrap taken out of the loop.
-    const float* from[kCombLanes];
-    int32_t wrapAt[kCombLanes];
-    for (int32_t lane = 0; lane < kCombLanes; ++lane) {
-        from[lane] = c.buffer[lane] + c.index[lane];
-        wrapAt[lane] = c.size[lane] - c.index[lane];
-    }
-    for (int32_t k = 0; k < n; ++k) {
-        alignas(16) float read[kCombLanes];
-        for (int32_t lane = 0; lane < kCombLanes; ++lane) {
-            if (k == wrapAt[lane]) from[lane] -= c.size[lane];
-            read[lane] = from[lane][k];
+using Float4 = float __attribute__((vector_size(16)));
+
+// rows x columns floats (both multiples of 4), `fromStride` apart row to
+// row, turned into columns x rows `toStride` apart: four by four in registers.
+void transpose(const float* __restrict from, int32_t fromStride, int32_t rows, int32_t columns,
+               float* __restrict to, int32_t toStride) {
+    for (int32_t r = 0; r < rows; r += 4) {
+        for (int32_t c = 0; c < columns; c += 4) {
+            Float4 v[4];
+            for (int32_t j = 0; j < 4; ++j) std::memcpy(&v[j], from + (r + j) * fromStride + c, sizeof(Float4));
+            const Float4 t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+            const Float4 t1 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+            const Float4 t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+            const Float4 t3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+            const Float4 w[4] = {
+                __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+            for (int32_t j = 0; j < 4; ++j) std::memcpy(to + (c + j) * toStride + r, &w[j], sizeof(Float4));
         }
+    }
+}
+
+int32_t wholeFours(int32_t n) { return (n + 3) / 4 * 4; }
+
+// What each comb reads over the stretch, comb after comb, its wrap taken
+// care of; then turned into one row of sixteen per sample.
+void combReads(const CombLanes& c, int32_t n, float (*read)[kCombLanes]) {
+    alignas(16) float byComb[kCombLanes][kStretchLength];
+    for (int32_t lane = 0; lane < kCombLanes; ++lane) {
+        const int32_t first = c.size[lane] - c.index[lane] < n ? c.size[lane] - c.index[lane] : n;
+        std::memcpy(byComb[lane], c.buffer[lane] + c.index[lane], first * sizeof(float));
+        std::memcpy(byComb[lane] + first, c.buffer[lane], (n - first) * sizeof(float));
+        for (int32_t k = n; k < wholeFours(n); ++k) byComb[lane][k] = 0.0f;
+    }
+    transpose(&byComb[0][0], kStretchLength, kCombLanes, wholeFours(n), &read[0][0], kCombLanes);
+}
+
+// Each comb's damping and DC trap over the stretch; `stores` keeps the
+// filter store each write will need.
+void combOutputs(CombLanes& c, int32_t n, const float (*read)[kCombLanes], float (*stores)[kCombLanes]) {
+    for (int32_t k = 0; k < n; ++k) {
         for (int32_t lane = 0; lane < kCombLanes; ++lane) {
-            const float y = flushReverb(read[lane]);
+            const float y = flushReverb(read[k][lane]);
             const float store = flushReverb(y * c.damp2[lane] + c.store[lane] * c.damp1[lane]);
             c.trap[lane] = c.trap[lane] + (store - c.trap[lane]) * kDcTrapScale * c.coefficient[lane];
             c.store[lane] = store - c.trap[lane];
-            out[k][lane] = y;
             stores[k][lane] = c.store[lane];
         }
     }
 }
 
-// buffer[k] = input[k] + stores[k][lane] * feedback over a run without a wrap.
-void combWriteRun(float* __restrict buffer, const float* __restrict input, const float (*stores)[kCombLanes],
-                  int32_t lane, float feedback, int32_t count) {
-    for (int32_t k = 0; k < count; ++k) buffer[k] = input[k] + stores[k][lane] * feedback;
+// buffer[k] = input[k] + store[k] * feedback over a run without a wrap.
+void combWriteRun(float* __restrict buffer, const float* __restrict input, const float* __restrict store,
+                  float feedback, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) buffer[k] = input[k] + store[k] * feedback;
 }
 
 void combWrites(StereoReverb& r, CombLanes& c, int32_t n, const float* input,
                 const float (*stores)[kCombLanes]) {
+    alignas(16) float byComb[kCombLanes][kStretchLength];
+    transpose(&stores[0][0], kCombLanes, wholeFours(n), kCombLanes, &byComb[0][0], kStretchLength);
     for (int32_t lane = 0; lane < kCombLanes; ++lane) {
         const int32_t index = c.index[lane];
         const int32_t first = c.size[lane] - index < n ? c.size[lane] - index : n;
-        combWriteRun(c.buffer[lane] + index, input, stores, lane, c.feedback[lane], first);
-        combWriteRun(c.buffer[lane], input + first, stores + first, lane, c.feedback[lane], n - first);
+        combWriteRun(c.buffer[lane] + index, input, byComb[lane], c.feedback[lane], first);
+        combWriteRun(c.buffer[lane], input + first, byComb[lane] + first, c.feedback[lane], n - first);
         CombFilter& f = comb(r, lane);
         f.index = index + n >= c.size[lane] ? index + n - c.size[lane] : index + n;
         f.filterStore = c.store[lane];
@@ -123,15 +151,18 @@ bool processReverbStretch(Effects& fx, float* left, float* right, int32_t n) {
     readCombs(r, c);
     alignas(16) float out[kStretchLength][kCombLanes];
     alignas(16) float stores[kStretchLength][kCombLanes];
+    combReads(c, n, out);
     combOutputs(c, n, out, stores);
+    for (int32_t k = n; k < wholeFours(n); ++k)
+        for (int32_t lane = 0; lane < kCombLanes; ++lane) stores[k][lane] = 0.0f;
 
     float wetL[kStretchLength], wetR[kStretchLength];
     for (int32_t k = 0; k < n; ++k) {
         float l = 0.0f;
         float rr = 0.0f;
         for (int32_t lane = 0; lane < kReverbCombs; ++lane) {
-            l += out[k][lane];
-            rr += out[k][kReverbCombs + lane];
+            l += flushReverb(out[k][lane]);
+            rr += flushReverb(out[k][kReverbCombs + lane]);
         }
         wetL[k] = l;
         wetR[k] = rr;

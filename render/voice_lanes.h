@@ -7,7 +7,7 @@
 
 #include "engine/engine_state.h"
 
-constexpr int32_t kStretchLength = 32;        // samples the voices run ahead at most
+constexpr int32_t kStretchLength = 64;        // samples the voices run ahead at most (about 90 KB of rows on the stack)
 constexpr int32_t kLaneRow = kVoiceSlots;     // one row of per-slot values per sample
 constexpr int32_t kLaneGroup = 4;             // slots are taken in groups of four
 

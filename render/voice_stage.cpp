@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::memory_order kLoad = std::memory_order_relaxed;
 constexpr int32_t kModeWave = 1;
+constexpr int32_t kModeCount = 3;  // any other mode has no signals: the kernels write nothing
 
 std::atomic<VoiceStagePath> path{VoiceStagePath::stretch};
 std::atomic<bool> flushDenormals{true};
@@ -170,12 +171,21 @@ int32_t tickEnvelopes(EngineState& e, int32_t length, SoundingSlots& sounding, S
     return still ? 0 : kLaneRow;
 }
 
-void clearAddends(const LaneSet& lanes, int32_t rowsUsed, StretchRows& rows) {
-    for (int32_t k = 0; k < rowsUsed; ++k) {
-        for (int32_t r = 0; r < lanes.runCount; ++r) {
-            for (int32_t i = lanes.runs[r].begin; i < lanes.runs[r].end; ++i) {
-                rows.addendA[k * kLaneRow + i] = 0.0f;
-                rows.addendB[k * kLaneRow + i] = 0.0f;
+// Zeroes rows [from, to) of the addends in the groups of `all` that `part`
+// does not visit (all of them when part is null): the sums read every group
+// of `all`, and the kernels write only the groups they visit.
+void clearUnvisited(const LaneSet& all, const LaneSet* part, int32_t from, int32_t to, const LaneJob& job) {
+    bool visited[kVoiceSlots / kLaneGroup] = {};
+    for (int32_t r = 0; part != nullptr && r < part->runCount; ++r)
+        for (int32_t i = part->runs[r].begin; i < part->runs[r].end; i += kLaneGroup) visited[i / kLaneGroup] = true;
+    for (int32_t r = 0; r < all.runCount; ++r) {
+        for (int32_t i = all.runs[r].begin; i < all.runs[r].end; i += kLaneGroup) {
+            if (visited[i / kLaneGroup]) continue;
+            for (int32_t k = from; k < to; ++k) {
+                for (int32_t j = i; j < i + kLaneGroup; ++j) {
+                    if (job.signalA) job.addendA[k * kLaneRow + j] = 0.0f;
+                    if (job.signalB) job.addendB[k * kLaneRow + j] = 0.0f;
+                }
             }
         }
     }
@@ -210,15 +220,19 @@ void runSampleBySample(SynthEngine& s, bool paraphonic, VoiceStretch& out) {
 
 // The signals of every part of the stretch between the samples at which a
 // slot stops, the quiet lanes of each part's runs put back after it.
-void runSignals(EngineState& e, const VoiceLaneKernels& kernels, const SoundingSlots& sounding, int32_t length,
-                LaneJob& job) {
+void runSignals(EngineState& e, const VoiceLaneKernels& kernels, const SoundingSlots& sounding, const LaneSet& all,
+                int32_t length, LaneJob& job) {
     for (int32_t from = 0; from < length;) {
         int32_t to = length;
         for (int32_t n = 0; n < sounding.count; ++n)
             if (sounding.end[n] > from && sounding.end[n] < to) to = sounding.end[n];
         LaneSet lanes;
         buildLanes(sounding, to, lanes);
-        if (lanes.runCount == 0) return;
+        if (lanes.runCount == 0) {
+            clearUnvisited(all, nullptr, from, length, job);
+            return;
+        }
+        clearUnvisited(all, &lanes, from, to, job);
         QuietState quiet;
         quiet.keep(e, lanes);
         job.from = from;
@@ -259,7 +273,6 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     const int32_t rowsUsed = (length + 3) / 4 * 4;  // the sums take four samples at a time
     LaneSet all;
     buildLanes(sounding, 0, all);
-    clearAddends(all, rowsUsed, rows);
     if (mode == kModeWave) refreshWaveCoefficients(e, all);
 
     const VoiceLaneKernels& kernels = voiceLanes();
@@ -267,7 +280,9 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
                 rows.lanePhase, rows.phaseA, rows.phaseB, mode,
                 static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
     kernels.lanePhases(job, rows.masterByClass, length);
-    runSignals(e, kernels, sounding, length, job);
+    runSignals(e, kernels, sounding, all, length, job);
+    const bool silentMode = mode < 0 || mode >= kModeCount;
+    clearUnvisited(all, nullptr, silentMode ? 0 : length, rowsUsed, job);
 
     for (int32_t k = 0; k < length; ++k) out.viola[k] = out.violin[k] = 0.0f;
     if (signalA) kernels.slotOrderSums(rows.addendA, all.runs, all.runCount, rowsUsed, out.viola);

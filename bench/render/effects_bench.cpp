@@ -8,6 +8,7 @@
 
 #include "bench_setup.h"
 #include "render/reverb_stretch.h"
+#include "render/voice_lanes.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ BENCHMARK(BM_EffectChainFullLoad);
 namespace {
 
 // The spring path and the room alone, per sample (argument 0) or over
-// stretches of 32 samples (argument 1).
+// whole stretches (argument 1).
 void BM_Reverb(benchmark::State& state) {
     auto fx = fullLoad();
     std::vector<float> left(kBenchBlock), right(kBenchBlock);
@@ -66,7 +67,8 @@ void BM_Reverb(benchmark::State& state) {
                 r[n] = frame[1];
             }
         } else {
-            for (int n = 0; n < kBenchBlock; n += 32) processReverbStretch(*fx, l.data() + n, r.data() + n, 32);
+            for (int n = 0; n < kBenchBlock; n += kStretchLength)
+                processReverbStretch(*fx, l.data() + n, r.data() + n, kStretchLength);
         }
         benchmark::DoNotOptimize(l.data());
         benchmark::DoNotOptimize(r.data());

@@ -146,7 +146,7 @@ BENCHMARK(BM_RenderVoices)
     ->MinWarmUpTime(0.1);
 
 // The voice stage alone, 43 voices in mode 0 with all sections on: stretches
-// of 32 (argument 0) or sample by sample (argument 2).
+// of the longest length (argument 0) or sample by sample (argument 2).
 void BM_VoiceStage(benchmark::State& state) {
     const bool stretch = state.range(0) != kReference;
     auto s = loadedEngine(0, kDefaultVoiceCount, 36, false);
