@@ -1,7 +1,7 @@
 #include "engine/module_fm_op.h"
 #include "engine/voice_filter.h"
 #include "tests/engine/filter_response.h"
-#include "tests/engine/spectrum.h"
+#include "tests/engine/band_energy.h"
 
 #include <cmath>
 #include <complex>

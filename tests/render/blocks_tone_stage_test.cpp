@@ -1,5 +1,5 @@
 #include "render/tone_stage.h"
-#include "spectrum.h"
+#include "autocorrelation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "render/effects.h"
 #include "render/phaser.h"
-#include "spectrum.h"
+#include "autocorrelation.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/parameter_index.h"
-#include "spectrum.h"
+#include "autocorrelation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the bass switches did meanwhile.
 #include <gtest/gtest.h>
 
-#include "voice_spectrum.h"
+#include "voice_render.h"
 
 namespace {
 

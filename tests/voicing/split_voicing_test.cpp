@@ -1,7 +1,7 @@
 // Programs that add the bass voice below the keyboard split: the last key
 // with the bass and the first key without it sound at about one level.
 #include "tests/plugin_unit/synth_fixture.h"
-#include "tests/engine/spectrum.h"
+#include "tests/engine/band_energy.h"
 #include "engine/note_handling.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "render/render_stages.h"
 #include "render/sample_rate.h"
 #include "render_fixture.h"
-#include "tests/engine/spectrum.h"
+#include "tests/engine/band_energy.h"
 
 // The rate a host sets after the instrument was built at 44100 Hz.
 inline void setHostRate(RenderRig& rig, double rate) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "voice_spectrum.h"
+#include "voice_render.h"
 
 namespace {
 
