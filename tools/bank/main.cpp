@@ -3,6 +3,7 @@
 #include "tools/bank/fx_format.h"
 #include "tools/bank/lv2_presets.h"
 #include "tools/bank/preset_text.h"
+#include "tools/bank/source_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,36 +52,16 @@ constexpr const char* kHelp =
     "\n"
     "Errors name the line; on any error no output file is written.\n";
 
-void printError(const std::string& path, int line, const std::string& message) {
-    if (line > 0) std::fprintf(stderr, "%s:%d: error: %s\n", path.c_str(), line, message.c_str());
-    else std::fprintf(stderr, "%s: error: %s\n", path.c_str(), message.c_str());
-}
-
 bool writeOutput(const std::string& path, const void* data, size_t size) {
     if (os::writeFileAtomically(path, data, size)) return true;
-    printError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
+    printToolError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
     return false;
-}
-
-bool readSource(const std::string& path, SynthBank& bank, int& programCount) {
-    std::vector<uint8_t> bytes;
-    if (!os::readFile(path, bytes)) {
-        printError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-        return false;
-    }
-    TextError error;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!parsePresetText(text, bank, programCount, error)) {
-        printError(path, error.line, error.message);
-        return false;
-    }
-    return true;
 }
 
 int build(bool regular, const std::string& source, const std::string& output) {
     auto bank = std::make_unique<SynthBank>();
     int programCount = 0;
-    if (!readSource(source, *bank, programCount)) return kExitBadInput;
+    if (!readPresetSource(source, *bank, programCount)) return kExitBadInput;
     if (programCount == 0) std::fprintf(stderr, "%s: warning: no programs; every program is \"Init\"\n", source.c_str());
     std::vector<uint8_t> file = writeFx(*bank, regular ? FxKind::RegularBank : FxKind::ChunkBank);
     return writeOutput(output, file.data(), file.size()) ? kExitOk : kExitBadInput;
@@ -89,9 +70,9 @@ int build(bool regular, const std::string& source, const std::string& output) {
 int program(bool regular, const std::string& source, const std::string& output) {
     auto bank = std::make_unique<SynthBank>();
     int programCount = 0;
-    if (!readSource(source, *bank, programCount)) return kExitBadInput;
+    if (!readPresetSource(source, *bank, programCount)) return kExitBadInput;
     if (programCount != 1) {
-        printError(source, 0, "a program file holds one program; the source gives " + std::to_string(programCount));
+        printToolError(source, 0, "a program file holds one program; the source gives " + std::to_string(programCount));
         return kExitBadInput;
     }
     std::vector<uint8_t> file = writeFx(*bank, regular ? FxKind::RegularProgram : FxKind::ChunkProgram);
@@ -101,17 +82,17 @@ int program(bool regular, const std::string& source, const std::string& output) 
 int dump(const std::string& input, const std::string& output) {
     std::vector<uint8_t> bytes;
     if (!os::readFile(input, bytes)) {
-        printError(input, 0, std::string("cannot read the file: ") + std::strerror(errno));
+        printToolError(input, 0, std::string("cannot read the file: ") + std::strerror(errno));
         return kExitBadInput;
     }
     auto bank = std::make_unique<SynthBank>();
     FxReadReport report;
     if (!readFx(bytes.data(), bytes.size(), *bank, report)) {
-        printError(input, 0, report.error);
+        printToolError(input, 0, report.error);
         return kExitBadInput;
     }
     if (report.truncated) {
-        printError(input, 0, std::string("the ") + fxKindName(report.kind) + " is truncated (the file ends after " +
+        printToolError(input, 0, std::string("the ") + fxKindName(report.kind) + " is truncated (the file ends after " +
                                  std::to_string(bytes.size()) + " bytes, inside its data)");
         return kExitBadInput;
     }
@@ -133,7 +114,7 @@ int dump(const std::string& input, const std::string& output) {
 int lv2Presets(const std::string& source, const std::string& data, const std::string& manifest) {
     auto bank = std::make_unique<SynthBank>();
     int programCount = 0;
-    if (!readSource(source, *bank, programCount)) return kExitBadInput;
+    if (!readPresetSource(source, *bank, programCount)) return kExitBadInput;
     const std::string presets = lv2PresetData(*bank, programCount), entries = lv2PresetManifest(*bank, programCount);
     bool written = writeOutput(data, presets.data(), presets.size()) && writeOutput(manifest, entries.data(), entries.size());
     return written ? kExitOk : kExitBadInput;
@@ -144,7 +125,7 @@ int lv2Presets(const std::string& source, const std::string& data, const std::st
 // Writing over the input would destroy it: refused before anything is written.
 bool refusesOverwritingInput(const std::string& input, const std::string& output) {
     if (output.empty() || !os::sameFile(input, output)) return false;
-    printError(output, 0, "is the same file as the input " + input + "; nothing written");
+    printToolError(output, 0, "is the same file as the input " + input + "; nothing written");
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include "plugin/lv2/lv2_ports.h"
 #include "plugin/parameter_table.h"
 #include "tools/bank/lv2_presets.h"
-#include "tools/bank/preset_text.h"
+#include "tools/bank/source_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +56,15 @@ std::string controlPortText(int i, float defaultValue) {
     return out + "\n    ]";
 }
 
+// One audio output's port, from its "a" line to its closing bracket.
+std::string audioOutputText(uint32_t index, const char* symbol, const char* name) {
+    std::string out = "        a lv2:OutputPort , lv2:AudioPort ;\n";
+    out += "        lv2:index " + std::to_string(index) + " ;\n";
+    out += std::string("        lv2:symbol \"") + symbol + "\" ;\n";
+    out += std::string("        lv2:name \"") + name + "\"\n    ]";
+    return out;
+}
+
 std::string description(const SynthBank& shipped) {
     using namespace lv2port;
     std::string out = "# The instrument's LV2 description; made by aurivelle-lv2-ttl from the parameter table.\n";
@@ -81,14 +90,8 @@ std::string description(const SynthBank& shipped) {
     out += "        lv2:index " + std::to_string(kMidiInPort) + " ;\n";
     out += "        lv2:symbol \"midi_in\" ;\n";
     out += "        lv2:name \"MIDI in\"\n    ] , [\n";
-    out += "        a lv2:OutputPort , lv2:AudioPort ;\n";
-    out += "        lv2:index " + std::to_string(kLeftOutPort) + " ;\n";
-    out += "        lv2:symbol \"out_left\" ;\n";
-    out += "        lv2:name \"Left\"\n    ] , [\n";
-    out += "        a lv2:OutputPort , lv2:AudioPort ;\n";
-    out += "        lv2:index " + std::to_string(kRightOutPort) + " ;\n";
-    out += "        lv2:symbol \"out_right\" ;\n";
-    out += "        lv2:name \"Right\"\n    ]";
+    out += audioOutputText(kLeftOutPort, "out_left", "Left") + " , [\n";
+    out += audioOutputText(kRightOutPort, "out_right", "Right");
     for (int i = 0; i < kParameterTableSize; ++i) out += " ,\n" + controlPortText(i, parameterValueIn(shipped, 0, i));
     out += " .\n\n";
 
@@ -118,22 +121,7 @@ std::string manifest() {
 
 bool write(const char* path, const std::string& text) {
     if (os::writeFileAtomically(path, text.data(), text.size())) return true;
-    std::fprintf(stderr, "%s: error: cannot write the file: %s\n", path, std::strerror(errno));
-    return false;
-}
-
-// The shipped bank as the preset source gives it.
-bool readShippedBank(const char* path, SynthBank& bank) {
-    std::vector<uint8_t> bytes;
-    if (!os::readFile(path, bytes)) {
-        std::fprintf(stderr, "%s: error: cannot read the file: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    int programCount = 0;
-    TextError error;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (parsePresetText(text, bank, programCount, error)) return true;
-    std::fprintf(stderr, "%s:%d: error: %s\n", path, error.line, error.message.c_str());
+    printToolError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
     return false;
 }
 
@@ -145,6 +133,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto shipped = std::make_unique<SynthBank>();
-    if (!readShippedBank(argv[3], *shipped)) return 1;
+    int programCount = 0;
+    if (!readPresetSource(argv[3], *shipped, programCount)) return 1;
     return write(argv[1], manifest()) && write(argv[2], description(*shipped)) ? 0 : 1;
 }
