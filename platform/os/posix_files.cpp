@@ -8,7 +8,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,14 +151,66 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
 
 namespace {
 
+// The program as the shell would find it, looked up before forking: between
+// fork and exec only async-signal-safe calls are allowed.
+std::string findProgram(const std::string& program) {
+    auto runnable = [](const std::string& candidate) {
+        struct stat info {};
+        return stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0;
+    };
+    if (program.empty()) return "";
+    if (program.find('/') != std::string::npos) return runnable(program) ? program : "";
+    const char* searchPath = std::getenv("PATH");
+    std::string folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + program;
+        if (runnable(candidate)) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The viewer runs as a grandchild that the system adopts, so a viewer that
+// exits long after the call never stays behind as an unreaped child of the
+// host. A close-on-exec pipe tells whether the exec itself succeeded.
 bool spawnDetached(const std::string& program, const std::string& argument) {
+    const std::string resolved = findProgram(program);
+    if (resolved.empty()) return false;
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // The viewer outlives the call; reap it without blocking when it has failed at once.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        const pid_t viewer = fork();
+        if (viewer == 0) {
+            execve(resolved.c_str(), argv.data(), environ);
+            const int failure = errno;
+            ssize_t ignored = write(report[1], &failure, sizeof failure);
+            (void)ignored;
+            _exit(127);
+        }
+        _exit(viewer > 0 ? 0 : 1);
+    }
+    close(report[1]);
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return true;
+    bool forked = false;
+    if (child > 0) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    int failure = 0;
+    ssize_t n = 0;
+    if (forked) {
+        do n = read(report[0], &failure, sizeof failure);
+        while (n < 0 && errno == EINTR);
+    }
+    close(report[0]);
+    return forked && n == 0;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback audioMaster);
@@ -39,8 +40,12 @@ void EventBlock::add(int32_t deltaFrames, const uint8_t* bytes, uint32_t size) {
 namespace {
 
 // The plug-in asks its host for the sample rate while it is being built,
-// before the instance could be recorded in its record.
-thread_local Instance* instanceBeingBuilt = nullptr;
+// before the instance could be recorded in its record. Builds take turns, so
+// the one under way is the only record without an owner. Not thread-local:
+// a module's dynamic thread storage can outlive the module once a host
+// unloads it.
+std::mutex buildTurn;
+Instance* instanceBeingBuilt = nullptr;
 
 Instance* instanceOf(vst::AEffect* effect) {
     if (effect && effect->user) return static_cast<Instance*>(effect->user);
@@ -107,9 +112,12 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
         takeBlockLength(*self, static_cast<const LV2_Options_Option*>(options->data));
     for (float& v : self->lastSeen) v = NAN;
 
-    instanceBeingBuilt = self;
-    self->effect = VSTPluginMain(&hostCallback);
-    instanceBeingBuilt = nullptr;
+    {
+        std::lock_guard<std::mutex> turn(buildTurn);
+        instanceBeingBuilt = self;
+        self->effect = VSTPluginMain(&hostCallback);
+        instanceBeingBuilt = nullptr;
+    }
     if (!self->effect) {
         delete self;
         return nullptr;

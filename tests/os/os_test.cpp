@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -133,4 +134,28 @@ TEST(OpenDocument, TheNamedViewerComesFirstAndNoViewerAtAllIsReported) {
     for (int i = 0; i < 1000 && !os::fileExists(temp.file("shown")); i++) usleep(10000);
     ASSERT_TRUE(os::readFile(temp.file("shown"), mark));
     EXPECT_EQ(std::string(mark.begin(), mark.end()), document + "\n");
+}
+
+TEST(OpenDocument, AViewerThatHasExitedLeavesNoChildBehind) {
+    TempFolder temp;
+    const std::string document = temp.file("help.rtf");
+    ASSERT_TRUE(os::writeFileAtomically(document, "{\\rtf1}", 7));
+    const std::string viewer = temp.file("viewer");
+    const std::string script = "#!/bin/sh\n: > '" + temp.file("shown") + "'\n";
+    ASSERT_TRUE(os::writeFileAtomically(viewer, script.data(), script.size()));
+    ASSERT_EQ(chmod(viewer.c_str(), 0755), 0);
+
+    ASSERT_TRUE(os::openDocument(document, viewer));
+    for (int i = 0; i < 1000 && !os::fileExists(temp.file("shown")); i++) usleep(10000);
+    ASSERT_TRUE(os::fileExists(temp.file("shown")));
+    // The viewer has done its work and ends: it must not become a zombie of
+    // this process (a host would collect one per click on Help).
+    for (int i = 0; i < 100; i++) {
+        int status = 0;
+        const pid_t left = waitpid(-1, &status, WNOHANG);
+        ASSERT_LE(left, 0) << "an exited viewer was still this process's child";
+        if (left < 0) break;
+        usleep(10000);
+    }
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
