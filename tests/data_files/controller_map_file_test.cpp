@@ -52,8 +52,7 @@ protected:
         folder = root + "/data/Pellorant Data/Aurivelle/";
         ASSERT_TRUE(os::makeFolders(folder));
         ASSERT_EQ(std::system(("chmod -R 0777 '" + root + "/data'").c_str()), 0);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
         ASSERT_TRUE(os::makeFolders(root + "/module"));
         os::overrideModuleFolder(root + "/module");
         for (auto& entry : controllerMap) entry.store(kUnbound);

@@ -72,8 +72,7 @@ protected:
         // The settings first: where the settings are a registry key, naming
         // the config folder moves them again, with the private data folder.
         os::overrideSettingsPath(root + "/settings");
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
         module = root + "/module/";
         os::makeFolders(module);
         // The shipped bank, so that only the tests that take it away see its notice.

@@ -20,6 +20,7 @@
 #include "tests/support/editor_test_skin.h"
 #include "tests/support/host_midi.h"
 #include "tests/support/poll_until.h"
+#include "tests/support/test_folder.h"
 #include "window_host.h"
 
 namespace {
@@ -75,12 +76,8 @@ class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        char pattern[] = "/tmp/aurivelle-window-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        root = makeTestFolder("aurivelle-window");
+        useUserFoldersIn(root);
         const std::string module = root + "/module/";
         ASSERT_TRUE(os::makeFolders(module + "skin"));
         ASSERT_EQ(std::system(("cp '" + bundleFolder() + "/Aurivelle.so' '" + bundleFolder() + "/default.fxb' '" +

@@ -34,8 +34,7 @@ inline std::string lv2BundleFolder() {
 class PrivateUserData {
 public:
     PrivateUserData() : root(makeTestFolder("aurivelle-lv2")) {
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
     }
     ~PrivateUserData() { std::system(("rm -rf '" + root + "'").c_str()); }
     std::string root;

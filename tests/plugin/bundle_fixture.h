@@ -21,8 +21,7 @@ class PrivateUserFolders {
 public:
     PrivateUserFolders() {
         root = makeTestFolder("aurivelle-user");
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
         std::system(("mkdir -p '" + root + "/module' && cp '" + bundleModulePath() + "' '" + modulePath() + "'").c_str());
         current() = this;
     }

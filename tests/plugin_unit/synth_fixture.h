@@ -81,8 +81,7 @@ class SynthTest : public ::testing::Test {
 protected:
     SynthTest() {
         root = makeTestFolder("aurivelle-unit");
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
         os::makeFolders(root + "/module");
         os::overrideModuleFolder(root + "/module");
         os::setMessageSink([this](const std::string& caption, const std::string& text, os::MessageIcon) {

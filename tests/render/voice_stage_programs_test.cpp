@@ -63,8 +63,7 @@ class ShippedPrograms : public ::testing::TestWithParam<double> {
 protected:
     ShippedPrograms() {
         root = makeTestFolder("aurivelle-stretch");
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
         os::makeFolders(root + "/module");
         // Copied with the library's streams: the suite also runs where no shell has cp.
         std::ifstream bank(AURIVELLE_BUNDLE_DEFAULT "/default.fxb", std::ios::binary);

@@ -39,8 +39,7 @@ SkinEditorTest::SkinEditorTest() {
     root = makeTestFolder("aurivelle-skin-editor");
     module = root + "/module/";
     std::filesystem::create_directories(module);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    useUserFoldersIn(root);
     os::overrideModuleFolder(module);
     os::overrideSettingsPath(root + "/config/settings");
     os::setMessageSink([this](const std::string& caption, const std::string& text, os::MessageIcon) {

@@ -150,8 +150,7 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         root = makeTestFolder("aurivelle-stress");
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        useUserFoldersIn(root);
         const std::string module = root + "/module/";
         const std::string data = root + "/data/Pellorant Data/Aurivelle/";
         ASSERT_EQ(std::system(("mkdir -p '" + module + "' '" + data + "' && cp -r '" + bundleFolder() +

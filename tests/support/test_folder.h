@@ -14,3 +14,10 @@ inline std::string makeTestFolder(const char* prefix) {
     }
     return pattern;
 }
+
+// Points the user's data and config folders into root, so a test never
+// reads or writes the real ones.
+inline void useUserFoldersIn(const std::string& root) {
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+}
