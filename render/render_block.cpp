@@ -147,15 +147,15 @@ void writeOutput(SynthEngine& s, const float frame[2]) {
 }
 
 // The host's values the chain reads: "HP" every awake sample, "Stages"
-// while the phaser runs.
+// while the phaser runs (read either way: the switch may change before the
+// phaser looks).
 struct ChainValues {
     float hp;
     float stages;
 };
 
-ChainValues readChainValues(const SynthEngine& s, const RenderHost& host) {
-    const bool phaser = s.effects.phaserOn.load(kLoad) > 0.5f;
-    return {host.parameterValue(kParamHP), phaser ? host.parameterValue(kParamStages) : 0.0f};
+ChainValues readChainValues(const RenderHost& host) {
+    return {host.parameterValue(kParamHP), host.parameterValue(kParamStages)};
 }
 
 // Steps 1 and 4 of an awake sample, after its draw and its events, up to
@@ -199,7 +199,7 @@ void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic
     const float dither = beginAwake(s, draw);
     advanceMasterPhases(s.engine);
     s.engine.mixFrame[0] = mixVoices(s, paraphonic);
-    afterVoices(s, readChainValues(s, host), dither);
+    afterVoices(s, readChainValues(host), dither);
 }
 
 // A stretch's frames, taken through the chain stage after stage: each
@@ -380,7 +380,7 @@ void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool para
         }
         VoiceStretch voices;
         runVoiceStretch(s, paraphonic, n, voices);
-        const ChainValues values{host.parameterValue(kParamHP), host.parameterValue(kParamStages)};
+        const ChainValues values = readChainValues(host);
         StretchFrames chain{};
         chain.length = n;
         for (int32_t k = 0; k < n; ++k) {
