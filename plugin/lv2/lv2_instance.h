@@ -6,6 +6,7 @@
 #include "plugin/lv2/lv2_ports.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
 #include <atomic>
@@ -13,6 +14,9 @@
 #include <cstdint>
 
 namespace lv2host {
+
+// The data of the host's feature with this URI, or none.
+const void* featureData(const LV2_Feature* const* features, const char* uri);
 
 // Where the editor's parameter changes and edit gestures go: the open UI's
 // write function and touch feature. Called on the user-interface thread.

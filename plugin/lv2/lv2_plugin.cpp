@@ -19,6 +19,12 @@ extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback audioMaster);
 
 namespace lv2host {
 
+const void* featureData(const LV2_Feature* const* features, const char* uri) {
+    for (int i = 0; features && features[i]; ++i)
+        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
+    return nullptr;
+}
+
 EventBlock::EventBlock() {
     std::memset(storage, 0, sizeof storage);
     std::memset(midi, 0, sizeof midi);
@@ -75,12 +81,6 @@ vst::intptr hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, vs
     }
 }
 
-const LV2_Feature* findFeature(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features && features[i]; ++i)
-        if (std::strcmp(features[i]->URI, uri) == 0) return features[i];
-    return nullptr;
-}
-
 // The nominal length is what most blocks will be; the maximum only a bound.
 void takeBlockLength(Instance& self, const LV2_Options_Option* options) {
     int32_t nominal = 0, maximum = 0;
@@ -95,9 +95,8 @@ void takeBlockLength(Instance& self, const LV2_Options_Option* options) {
 }
 
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
-    const LV2_Feature* mapFeature = findFeature(features, LV2_URID__map);
-    if (!mapFeature || !mapFeature->data || !(rate > 0.0)) return nullptr;
-    const auto* map = static_cast<const LV2_URID_Map*>(mapFeature->data);
+    const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
+    if (!map || !(rate > 0.0)) return nullptr;
     auto* self = new (std::nothrow) Instance;
     if (!self) return nullptr;
     self->sampleRate = rate;
@@ -108,8 +107,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
                   map->map(map->handle, lv2port::kProgramKey),
                   map->map(map->handle, LV2_BUF_SIZE__maxBlockLength),
                   map->map(map->handle, LV2_BUF_SIZE__nominalBlockLength)};
-    if (const LV2_Feature* options = findFeature(features, LV2_OPTIONS__options))
-        takeBlockLength(*self, static_cast<const LV2_Options_Option*>(options->data));
+    takeBlockLength(*self, static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options)));
     for (float& v : self->lastSeen) v = NAN;
 
     {
