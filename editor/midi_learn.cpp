@@ -2,7 +2,7 @@
 
 #include "platform/gui/cframe.h"
 #include "platform/gui/coptionmenu.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 #include "editor/midi_learn.h"
 #include "platform/os/message_box.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 #include "plugin/default_bank.h"
 #include "plugin/vst_synth.h"
 #include "skin/cabout.h"

@@ -1,7 +1,7 @@
 // MIDI input: the host's event list walked sample by sample, and the
 // dispatcher that turns each message into notes, parameters, programs and bend.
 #include "engine/note_handling.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 #include "plugin/vst_synth.h"
 
 #include <bit>

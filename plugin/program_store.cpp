@@ -2,7 +2,7 @@
 // and program chunks hosts save.
 #include "engine/parameter_index.h"
 #include "platform/os/message_box.h"
-#include "plugin/engine_guard.h"
+#include "instrument/engine_guard.h"
 #include "plugin/vst_synth.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "plugin/vst_synth.h"
 
 #include "engine/parameter_index.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 #include "plugin/default_bank.h"
-#include "plugin/engine_guard.h"
-#include "plugin/text_copy.h"
+#include "instrument/engine_guard.h"
+#include "instrument/text_copy.h"
 #include "render/sample_rate.h"
 
 #include <cmath>

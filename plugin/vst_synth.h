@@ -5,7 +5,7 @@
 #include "platform/vst/audio_effect.h"
 #include "plugin/editor_link.h"
 #include "plugin/event_queue.h"
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 #include "plugin/unique_id.h"
 #include "render/render_host.h"
 #include "render/synth_engine.h"

@@ -2,7 +2,7 @@
 
 #include "platform/gui/cdrawcontext.h"
 #include "platform/gui/cframe.h"
-#include "plugin/data_folder_choice.h"
+#include "instrument/data_folder_choice.h"
 
 #include <cstring>
 

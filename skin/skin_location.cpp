@@ -3,7 +3,7 @@
 #include "platform/os/files.h"
 #include "platform/os/path_style.h"
 #include "platform/os/settings.h"
-#include "plugin/data_folder_choice.h"
+#include "instrument/data_folder_choice.h"
 #include "skin/skin_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // each parameter is offered to a generic host interface. The description
 // generator, the preset export, the module and the tests all read this one
 // place, so the bundle's files and the module cannot drift apart.
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <cstdint>
 #include <string>

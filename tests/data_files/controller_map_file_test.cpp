@@ -1,7 +1,7 @@
 // The controller map file as users keep it: bindings that must survive a file
 // the plug-in cannot read, the mode the user gave it, and no data folder.
 #include "platform/os/files.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "platform/os/settings.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 #include "plugin/default_bank.h"
 #include "plugin/vst_synth.h"
 #include "skin/cabout.h"

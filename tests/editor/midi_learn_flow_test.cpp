@@ -2,7 +2,7 @@
 // controller message that binds it, and the map file written afterwards.
 #include "editor_fixture.h"
 #include "editor/midi_learn.h"
-#include "plugin/data_folder.h"
+#include "instrument/data_folder.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "menu_script.h"
 #include "platform/gui/vstgui.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 
 #include <gtest/gtest.h>
 

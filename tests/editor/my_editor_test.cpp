@@ -3,7 +3,7 @@
 #include "editor_fixture.h"
 #include "editor/midi_learn.h"
 #include "menu_script.h"
-#include "plugin/data_folder.h"
+#include "instrument/data_folder.h"
 #include "skin/cdisplay.h"
 #include "skin/skin_location.h"
 

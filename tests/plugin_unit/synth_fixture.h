@@ -4,7 +4,7 @@
 #include "tests/support/test_folder.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 #include "plugin/vst_synth.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "skin/cabout.h"
 #include "skin/cdisplay.h"
 #include "skin/cpath_fill.h"
-#include "plugin/data_folder_choice.h"
+#include "instrument/data_folder_choice.h"
 
 #include <algorithm>
 #include <cmath>

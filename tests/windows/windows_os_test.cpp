@@ -13,7 +13,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/path_style.h"
 #include "platform/os/settings.h"
-#include "plugin/data_folder.h"
+#include "instrument/data_folder.h"
 #include "skin/skin_location.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // The file headers are big-endian; the chunks inside 'FBCh' and 'FPCh' files
 // are the little-endian images of SynthBank and SynthProgram.
 #include "platform/vst/fx_format.h"
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 #include "plugin/unique_id.h"
 
 #include <cstddef>

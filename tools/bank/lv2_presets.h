@@ -1,7 +1,7 @@
 #pragma once
 // The programs of a preset source as LV2 presets: each named program becomes
 // a preset that sets every control port of the plug-in to the program's value.
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <string>
 #include <string_view>

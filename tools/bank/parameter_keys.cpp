@@ -1,6 +1,6 @@
 #include "tools/bank/parameter_keys.h"
 
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,7 +7,7 @@
 //                           other section switches by "<Section>.on"
 //
 // Parameters not listed keep their defaults; programs not given are "Init".
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <string>
 #include <string_view>

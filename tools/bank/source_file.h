@@ -1,7 +1,7 @@
 #pragma once
 // The preset source read from a file, and the one-line errors the tools that
 // read it print ("FILE:LINE: error: ...", or without the line).
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // default then holds what the instance plays.
 #include "platform/os/files.h"
 #include "plugin/lv2/lv2_ports.h"
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 #include "tools/bank/lv2_presets.h"
 #include "tools/bank/source_file.h"
 

@@ -1,8 +1,8 @@
-#include "plugin/data_folder.h"
+#include "instrument/data_folder.h"
 
 #include "platform/os/files.h"
 #include "platform/os/path_style.h"
-#include "plugin/data_folder_choice.h"
+#include "instrument/data_folder_choice.h"
 
 namespace {
 constexpr size_t kMaxDataFolderLength = 255;

@@ -1,7 +1,7 @@
-#include "plugin/controller_map.h"
+#include "instrument/controller_map.h"
 
 #include "platform/os/files.h"
-#include "plugin/data_folder.h"
+#include "instrument/data_folder.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "plugin/data_folder_choice.h"
+#include "instrument/data_folder_choice.h"
 
 #include "platform/os/files.h"
 #include "platform/os/path_style.h"

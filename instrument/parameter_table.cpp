@@ -1,4 +1,4 @@
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <cmath>
 #include <cstring>

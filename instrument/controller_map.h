@@ -1,7 +1,7 @@
 #pragma once
 // Parameter-to-controller bindings, shared by every instance in the process
 // and kept in "Pluginccmap.bin" in the data folder.
-#include "plugin/parameter_table.h"
+#include "instrument/parameter_table.h"
 
 #include <atomic>
 #include <cstdint>
