@@ -1,6 +1,6 @@
 #pragma once
-// How the plug-in module makes the instrument's editor.
-#include "plugin/editor_link.h"
+// How a plug-in module makes the instrument's editor.
+#include "instrument/editor_channel.h"
 
-// The editor for this plug-in object, with its notification side.
-EditorParts createInstrumentEditor(VstSynth* synth);
+// The editor for this instrument; none when it cannot be made.
+EditorWindow* createInstrumentEditor(Instrument& instrument);

@@ -3,6 +3,7 @@
 #include "platform/gui/cframe.h"
 #include "platform/gui/coptionmenu.h"
 #include "instrument/controller_map.h"
+#include "instrument/instrument.h"
 
 #include <cstdio>
 
@@ -20,13 +21,13 @@ CMouseEventResult passedOn(CMouseEventResult result) {
 } // namespace
 
 CMidiLearn::CMidiLearn(const CRect& size, CControlListener* listener, long tag, CControl* target,
-                       vst::AudioEffect* plugin)
-    : CControl(size, listener, tag), target(target), plugin(plugin) {
+                       const Instrument* instrument)
+    : CControl(size, listener, tag), target(target), instrument(instrument) {
     if (target) target->remember();
     setValue(0.0f);
 }
 
-CMidiLearn::CMidiLearn(const CMidiLearn& other) : CControl(other), target(other.target), plugin(other.plugin) {
+CMidiLearn::CMidiLearn(const CMidiLearn& other) : CControl(other), target(other.target), instrument(other.instrument) {
     if (target) target->remember();
 }
 
@@ -75,7 +76,7 @@ void CMidiLearn::runLearnMenu(const CPoint& where, long buttons) {
     // Without the check style: the kit would tick the current entry, armed or not.
     auto* menu = new COptionMenu(CRect(where.h, where.v, where.h + 1, where.v + 1), nullptr, 0, nullptr, nullptr,
                                  kLearnMenuStyle & ~long(kCheckStyle));
-    const bool learning = armed && armed->load(std::memory_order_acquire) == parameter;
+    const bool learning = instrument && instrument->learnedParameterArmed() == parameter;
     menu->addEntry("MidiLearn", -1, learning ? COptionMenu::kChecked : COptionMenu::kNoFlags);
     if (controller != kUnbound) {
         char text[32];

@@ -8,9 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace vst {
-class AudioEffect;
-}
+class Instrument;
 
 // Overlay tags: the base plus the parameter index.
 constexpr long kLearnTagBase = kOverlayTagBit;
@@ -23,7 +21,7 @@ class CMidiLearn : public CControl {
 public:
     // The overlay keeps a reference to its target while it exists.
     CMidiLearn(const CRect& size, CControlListener* listener, long tag, CControl* target,
-               vst::AudioEffect* plugin);
+               const Instrument* instrument);
     CMidiLearn(const CMidiLearn& other);
     ~CMidiLearn() override;
 
@@ -32,12 +30,8 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
 
-    // The editor's armed parameter, read when the menu opens: its first
-    // entry is ticked only while learning is armed for this parameter.
-    void setLearnState(const std::atomic<int32_t>* armedParameter) { armed = armedParameter; }
-
     CControl* getTarget() const { return target; }
-    vst::AudioEffect* getPlugin() const { return plugin; }
+    const Instrument* getInstrument() const { return instrument; }
 
     const char* getClassName() const override { return "CMidiLearn"; }
     CView* newCopy() const override { return new CMidiLearn(*this); }
@@ -46,8 +40,9 @@ private:
     void runLearnMenu(const CPoint& where, long buttons);
 
     CControl* target;
-    vst::AudioEffect* plugin;
-    const std::atomic<int32_t>* armed = nullptr;
+    // Its armed parameter is read when the menu opens: the first entry is
+    // ticked only while learning is armed for this parameter.
+    const Instrument* instrument;
     // Set by a menu run until the next mouse-down, so that the rest of the
     // gesture that opened it cannot open it again.
     bool menuGesture = false;

@@ -3,8 +3,8 @@
 #include "editor/midi_learn.h"
 #include "platform/os/message_box.h"
 #include "instrument/controller_map.h"
-#include "plugin/default_bank.h"
-#include "plugin/vst_synth.h"
+#include "instrument/default_bank.h"
+#include "instrument/instrument.h"
 #include "skin/cabout.h"
 #include "skin/skin_colour.h"
 #include "skin/skin_text.h"
@@ -20,13 +20,15 @@ CColor skinColour(const std::string& text) {
     return colour;
 }
 
-constexpr uint8_t kFirstChannelModeController = 120;
-
 bool isLearnTag(long tag, int32_t count) { return tag >= kLearnTagBase && tag < kLearnTagBase + count; }
 
 } // namespace
 
-myEditor::myEditor(VstSynth* synth) : xmlGuiEditor(synth), synth(synth) {}
+myEditor::myEditor(Instrument* instrument) : xmlGuiEditor(instrument) {}
+
+int32_t myEditor::getLearnTarget() const {
+    return instrument ? instrument->learnedParameterArmed() : Instrument::kNoLearnTarget;
+}
 
 myEditor::~myEditor() {
     if (isOpen()) myEditor::close();
@@ -40,7 +42,7 @@ bool myEditor::open(void* parentWindow) {
     noteState = NoteState();
     if (skinFailed.load(std::memory_order_relaxed)) return xmlGuiEditor::open(parentWindow);
     if (!xmlGuiEditor::open(parentWindow)) return false;
-    learnTarget.store(kNoLearnTarget, std::memory_order_release);
+    if (instrument) instrument->disarmLearn();
     addLearnOverlays();
     return true;
 }
@@ -53,8 +55,7 @@ void myEditor::addLearnOverlays() {
         for (long i = 0; i < frame->getNbViews(); i++) {
             auto* control = dynamic_cast<CControl*>(frame->getView(i));
             if (!control || control->getTag() != p) continue;
-            auto* overlay = new CMidiLearn(control->getViewSize(), this, kLearnTagBase + p, control, effect);
-            overlay->setLearnState(&learnTarget);
+            auto* overlay = new CMidiLearn(control->getViewSize(), this, kLearnTagBase + p, control, instrument);
             frame->addView(overlay);
         }
     }
@@ -65,7 +66,7 @@ void myEditor::close() {
         os::LockGuard guard(editorLock);
         noteDisplay = nullptr;
     }
-    learnTarget.store(kNoLearnTarget, std::memory_order_release);
+    if (instrument) instrument->disarmLearn();
     saveMapIfChanged();
     xmlGuiEditor::close();
     animatedView = nullptr;
@@ -92,8 +93,8 @@ void myEditor::idle() {
 }
 
 void myEditor::followNoteActivity() {
-    if (!synth) return;
-    const VstSynth::NoteActivity activity = synth->noteActivity();
+    if (!instrument) return;
+    const Instrument::NoteActivity activity = instrument->noteActivity();
     const auto note = static_cast<int8_t>(activity.note);
     if (note == noteState.note && activity.state == noteState.state) return;
     noteState.note = note;
@@ -103,7 +104,8 @@ void myEditor::followNoteActivity() {
 }
 
 void myEditor::saveMapIfChanged() {
-    if (!mapChanged.exchange(false, std::memory_order_acq_rel)) return;
+    const bool learned = instrument && instrument->takeLearnedBinding();
+    if (!mapChanged.exchange(false, std::memory_order_acq_rel) && !learned) return;
     markControllerMapChanged();
     saveControllerMap();
 }
@@ -116,7 +118,7 @@ void myEditor::customControlChanged(CDrawContext* context, CControl* control) {
     const long tag = control->getTag();
     const float value = control->getValue();
     if (isLearnTag(tag, parameterCount())) {
-        if (value == kLearnArm) learnTarget.store(int32_t(tag - kLearnTagBase), std::memory_order_release);
+        if (value == kLearnArm && instrument) instrument->armLearn(int32_t(tag - kLearnTagBase));
         else if (value == kLearnForget) mapChanged.store(true, std::memory_order_release);
         return;
     }
@@ -158,17 +160,6 @@ void myEditor::selectNextSkin(CDrawContext* context) {
     forwarding = true;
     xmlGuiEditor::valueChanged(context, &chooser);
     forwarding = false;
-}
-
-void myEditor::completeLearn(const uint8_t message[3]) {
-    if ((message[0] & 0xF0) != 0xB0) return;
-    // Channel-mode messages (hosts send 121 and 123 on stop) are no controller to learn.
-    if ((message[1] & 0x7F) >= kFirstChannelModeController) return;
-    const int32_t p = learnTarget.exchange(kNoLearnTarget, std::memory_order_acq_rel);
-    if (p < 0 || p >= int32_t(kParameterTableSize)) return;
-    // A data byte: the dispatcher compares bindings with the low seven bits.
-    controllerMap[p].store(message[1] & 0x7F, std::memory_order_relaxed);
-    mapChanged.store(true, std::memory_order_release);
 }
 
 int myEditor::createElement(std::string_view name, const SkinAttributeList& attributes, SkinContext& context) {

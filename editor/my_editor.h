@@ -9,11 +9,9 @@
 #include <atomic>
 #include <cstdint>
 
-class VstSynth;
 class CAbout;
 
 constexpr long kInstrumentMenuTag = 18000;
-constexpr int32_t kNoLearnTarget = -1;
 
 // Entries of the instrument menu that act; the skin supplies their texts.
 constexpr long kMenuHelpEntry = 1;
@@ -25,7 +23,7 @@ inline constexpr const char* kMissingBankText = "Missing Bank";
 
 class myEditor : public xmlGuiEditor {
 public:
-    explicit myEditor(VstSynth* synth);
+    explicit myEditor(Instrument* instrument);
     ~myEditor() override;
 
     bool open(void* parentWindow) override;
@@ -38,10 +36,8 @@ public:
     void valueChanged(CControl* control) override;
     using xmlGuiEditor::valueChanged;
 
-    // Audio thread: a control change binds the armed parameter, if any.
-    void completeLearn(const uint8_t message[3]) override;
-
-    int32_t getLearnTarget() const { return learnTarget.load(std::memory_order_acquire); }
+    // The parameter MIDI learn is armed for, or Instrument::kNoLearnTarget.
+    int32_t getLearnTarget() const;
     CNoteDisplay* getNoteDisplay() const { return noteDisplay; }
     const NoteState& getNoteState() const { return noteState; }
     CAbout* getAnimatedView() const { return animatedView; }
@@ -56,14 +52,12 @@ private:
     int checkPlaceholder(std::string_view name, const SkinAttributeList& attributes, SkinContext& context,
                          bool withFontColor);
 
-    VstSynth* synth;
     CNoteDisplay* noteDisplay = nullptr;  // changed under editorLock
-    std::atomic<int32_t> learnTarget{kNoLearnTarget};
     NoteState noteState;
     CAbout* animatedView = nullptr;
     os::RecursiveLock editorLock;
     // Raised when a binding was learned or forgotten; the user-interface
-    // thread writes the map file, never the audio thread.
+    // thread writes the map file.
     std::atomic<bool> mapChanged{false};
     bool forwarding = false;  // inside the base valueChanged for a change handled there
 };

@@ -1,5 +1,6 @@
 #include "skin/aeff_gui_editor.h"
 
+#include "instrument/instrument.h"
 #include "platform/gui/keys.h"
 
 #include <chrono>
@@ -7,7 +8,7 @@
 // Shared by every editor of the process, as the host sets it once.
 int32_t AEffGUIEditor::knobMode = kCircularMode;
 
-AEffGUIEditor::AEffGUIEditor(vst::AudioEffect* effect) : vst::AEffEditor(effect) {
+AEffGUIEditor::AEffGUIEditor(Instrument* instrument) : instrument(instrument) {
     lastTicks = ticks();
 }
 
@@ -18,10 +19,18 @@ uint32_t AEffGUIEditor::ticks() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool AEffGUIEditor::getRect(vst::ERect** r) {
-    if (!r) return false;
-    *r = &rect;
+bool AEffGUIEditor::getSize(int32_t& width, int32_t& height) {
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
     return true;
+}
+
+uintptr_t AEffGUIEditor::nativeWindow() const { return frame ? frame->getWindowId() : 0; }
+
+void AEffGUIEditor::performEdit(int32_t index, float value) {
+    if (!instrument) return;
+    instrument->setParameter(index, value);
+    if (host) host->performEdit(index, value);
 }
 
 bool AEffGUIEditor::open(void* parentWindow) {
@@ -54,8 +63,8 @@ void AEffGUIEditor::doIdleStuff() {
 void AEffGUIEditor::setEditorSize(int width, int height) {
     rect.top = 0;
     rect.left = 0;
-    rect.bottom = static_cast<int16_t>(height);
-    rect.right = static_cast<int16_t>(width);
+    rect.bottom = height;
+    rect.right = width;
 }
 
 namespace {
@@ -99,13 +108,13 @@ int AEffGUIEditor::getKnobMode() const { return knobMode; }
 
 void AEffGUIEditor::beginEdit(long index) {
     // Only parameters are the host's business; other tags are the editor's own.
-    if (!effect || index < 0 || index >= effect->getAeffect()->numParams) return;
-    effect->hostCall(vst::audioMasterBeginEdit, static_cast<int32_t>(index));
+    if (!instrument || !host || index < 0 || index >= kParameterTableSize) return;
+    host->beginEdit(static_cast<int32_t>(index));
 }
 
 void AEffGUIEditor::endEdit(long index) {
-    if (!effect || index < 0 || index >= effect->getAeffect()->numParams) return;
-    effect->hostCall(vst::audioMasterEndEdit, static_cast<int32_t>(index));
+    if (!instrument || !host || index < 0 || index >= kParameterTableSize) return;
+    host->endEdit(static_cast<int32_t>(index));
 }
 
 void AEffGUIEditor::retireView(CView* view) {

@@ -1,23 +1,29 @@
 #pragma once
-// The editor base the kit's editors stand on: the plug-in's editor
-// interface on one side, the frame's editor on the other. It owns the frame
-// while the editor is open.
+// The editor base the kit's editors stand on: the window a format shell
+// opens on one side, the frame's editor on the other. It owns the frame
+// while the editor is open, and reaches the host only through the
+// instrument's editor channel.
+#include "instrument/editor_channel.h"
 #include "platform/gui/cframe.h"
-#include "platform/vst/aeff_editor.h"
-#include "platform/vst/audio_effect.h"
 
 #include <cstdint>
 #include <vector>
 
-class AEffGUIEditor : public vst::AEffEditor, public VSTGUIEditorInterface {
+// The editor's extent in pixels, from its top left corner.
+struct EditorRect {
+    int32_t top, left, bottom, right;
+};
+
+class AEffGUIEditor : public EditorWindow, public VSTGUIEditorInterface {
 public:
-    explicit AEffGUIEditor(vst::AudioEffect* effect);
+    // Without an instrument (tests of the kit alone) no parameter exists.
+    explicit AEffGUIEditor(Instrument* instrument);
     ~AEffGUIEditor() override;
     AEffGUIEditor(const AEffGUIEditor&) = delete;
     AEffGUIEditor& operator=(const AEffGUIEditor&) = delete;
 
     // The editor's size, known before the first opening.
-    bool getRect(vst::ERect** rect) override;
+    bool getSize(int32_t& width, int32_t& height) override;
     // Keeps the host's window; the derived editor builds the frame in it.
     bool open(void* parentWindow) override;
     // Deletes the frame with every view.
@@ -30,6 +36,8 @@ public:
     bool onWheel(float distance) override;
     // Knob mode of every editor of the process; true when the mode is known.
     bool setKnobMode(int32_t mode) override;
+    uintptr_t nativeWindow() const override;
+    void setHost(EditorHost* newHost) override { host = newHost; }
 
     // VSTGUIEditorInterface
     void doIdleStuff() override;
@@ -41,8 +49,14 @@ public:
     // Every parameter change; the base does nothing.
     virtual void setParameter(int32_t /*index*/, float /*value*/) {}
 
+    // A change the user made: the instrument takes the value and the host
+    // records it as an edit.
+    void performEdit(int32_t index, float value);
+
     CFrame* getFrame() const { return frame; }
-    vst::AudioEffect* getEffect() const { return effect; }
+    Instrument* getInstrument() const { return instrument; }
+    EditorHost* getHost() const { return host; }
+    void* getSystemWindow() const { return systemWindow; }
     bool isOpen() const { return frame != nullptr; }
 
     // A view taken out of the frame without being released stays alive (the
@@ -57,8 +71,11 @@ protected:
     // Milliseconds of a steady clock.
     static uint32_t ticks();
 
+    Instrument* instrument;
+    EditorHost* host = nullptr;
+    void* systemWindow = nullptr;
     CFrame* frame = nullptr;
-    vst::ERect rect{0, 0, 0, 0};
+    EditorRect rect{0, 0, 0, 0};
     uint32_t lastTicks = 0;
     bool inIdleStuff = false;
     std::vector<CView*> retiredViews;

@@ -1,5 +1,7 @@
 #include "skin/cparam_display_link.h"
 
+#include "instrument/instrument.h"
+
 #include <cstring>
 
 namespace {
@@ -7,12 +9,12 @@ constexpr int kDisplayBufferSize = 256;
 }
 
 CParamDisplayLink::CParamDisplayLink(const CRect& rect, CBitmap* background, const long style,
-                                     vst::AudioEffect* effect, int32_t linkedParameter)
-    : CParamDisplay(rect, background, style), effect(effect), linkedParameter(linkedParameter) {}
+                                     const Instrument* instrument, int32_t linkedParameter)
+    : CParamDisplay(rect, background, style), instrument(instrument), linkedParameter(linkedParameter) {}
 
 void CParamDisplayLink::draw(CDrawContext* context) {
     char display[kDisplayBufferSize] = {};
-    if (effect) effect->getParameterDisplay(linkedParameter, display);
+    if (instrument) instrument->parameterDisplay(linkedParameter, display, sizeof display);
     display[kDisplayBufferSize - 1] = '\0';
     drawText(context, display);
 }

@@ -1,15 +1,16 @@
 #pragma once
 // Shows one parameter's display text exactly as the plug-in formats it.
 #include "platform/gui/cparamdisplay.h"
-#include "platform/vst/audio_effect.h"
 
 #include <cstdint>
+
+class Instrument;
 
 class CParamDisplayLink : public CParamDisplay {
 public:
     // linkedParameter must be a parameter of the plug-in; the skin loader
     // refuses the element otherwise.
-    CParamDisplayLink(const CRect& size, CBitmap* background, const long style, vst::AudioEffect* effect,
+    CParamDisplayLink(const CRect& size, CBitmap* background, const long style, const Instrument* instrument,
                       int32_t linkedParameter);
 
     int32_t getLinkedParameter() const { return linkedParameter; }
@@ -21,6 +22,6 @@ public:
     CView* newCopy() const override { return new CParamDisplayLink(*this); }
 
 private:
-    vst::AudioEffect* effect;
+    const Instrument* instrument;
     int32_t linkedParameter;
 };

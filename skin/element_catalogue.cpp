@@ -1,5 +1,6 @@
 #include "skin/element_catalogue.h"
 
+#include "instrument/instrument.h"
 #include "platform/gui/vstgui.h"
 #include "platform/os/message_box.h"
 #include "skin/element_site.h"
@@ -135,7 +136,7 @@ int ElementCatalogue::build(xmlGuiEditor& editor, std::string_view name, const S
 
 void ElementCatalogue::setInitialValue(const ElementSite& site, CControl* control, long tag) {
     if (tag >= 0 && tag < site.parameterCount())
-        control->setValue(site.editor.getEffect()->getParameter(static_cast<int32_t>(tag)));
+        control->setValue(site.editor.getInstrument()->parameterValue(static_cast<int32_t>(tag)));
 }
 
 void ElementCatalogue::applyDefaultValue(CControl* control, const SkinAttributeList& attributes, SkinContext& context,
@@ -280,7 +281,7 @@ int ElementCatalogue::buildOnOff(const ElementSite& site) {
     auto* button = new COnOffButton(r, &site.editor, tag, bitmap, COnOffButton::kPreListenerUpdate);
     site.add(button);
     if (tag >= 0 && tag < site.parameterCount()) {
-        const float value = site.editor.getEffect()->getParameter(tag);
+        const float value = site.editor.getInstrument()->parameterValue(tag);
         button->setValue(value >= 0.5f ? 1.0f : 0.0f);
     }
     applyDefaultValue(button, site.attributes, site.context, site.name);

@@ -1,5 +1,6 @@
 // The display-like elements: parameter and text displays, menus, the skin
 // selector and the about views, with their text attributes.
+#include "instrument/instrument.h"
 #include "platform/gui/vstgui.h"
 #include "platform/os/message_box.h"
 #include "skin/cabout.h"
@@ -105,7 +106,7 @@ int ElementCatalogue::buildAutoDisplay(const ElementSite& site) {
         os::showMessageBox("Skin Error", "Error attempting to link a display to an invalid parameter id");
         return kElementFailed;
     }
-    auto* display = new CParamDisplayLink(g.rect, g.background, g.style, site.editor.getEffect(), link);
+    auto* display = new CParamDisplayLink(g.rect, g.background, g.style, site.editor.getInstrument(), link);
     display->setTag(tag);
     if (!finishDisplay(site, display)) return kElementFailed;
     site.editor.displayLinks.append(display);
@@ -157,7 +158,7 @@ int ElementCatalogue::buildOptionMenu(const ElementSite& site) {
     }
     if (tag >= 0 && tag < site.parameterCount()) {
         site.editor.menuTags.append(tag);
-        const float value = site.editor.getEffect()->getParameter(tag);
+        const float value = site.editor.getInstrument()->parameterValue(tag);
         menu->setValue(value * static_cast<float>(menu->getNbEntries() - 1));
     }
     if (!finishDisplay(site, menu)) return kElementFailed;

@@ -1,5 +1,6 @@
 #include "skin/xml_gui_editor.h"
 
+#include "instrument/instrument.h"
 #include "platform/os/message_box.h"
 #include "skin/cdisplay.h"
 #include "skin/cparam_display_link.h"
@@ -28,7 +29,7 @@ bool buildsWithoutFrame(std::string_view name) {
 
 } // namespace
 
-xmlGuiEditor::xmlGuiEditor(vst::AudioEffect* effect) : AEffGUIEditor(effect) {
+xmlGuiEditor::xmlGuiEditor(Instrument* instrument) : AEffGUIEditor(instrument) {
     const int32_t count = parameterCount();
     pendingMenuValues = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) pendingMenuValues[i].store(kNoPendingValue);
@@ -46,7 +47,7 @@ xmlGuiEditor::~xmlGuiEditor() {
     setBackgroundBitmap(nullptr);
 }
 
-int32_t xmlGuiEditor::parameterCount() const { return effect ? effect->getAeffect()->numParams : 0; }
+int32_t xmlGuiEditor::parameterCount() const { return instrument ? kParameterTableSize : 0; }
 
 CView* xmlGuiEditor::getAboutView(int index) const {
     return index >= 0 && index < aboutCount ? aboutViews[index] : nullptr;
@@ -190,9 +191,8 @@ void xmlGuiEditor::showFocusedParameter() {
             char display[kParameterTextSize] = {};
             char label[kParameterTextSize] = {};
             const auto index = static_cast<int32_t>(tag);
-            effect->getParameterName(index, name);
-            effect->getParameterDisplay(index, display);
-            effect->getParameterLabel(index, label);
+            instrument->parameterName(index, name);
+            instrument->parameterDisplay(index, display, sizeof display);
             std::snprintf(line, sizeof line, "%s: %s %s", name, display, label);
             if (valueDisplay->getHoriAlign() != kLeftText) valueDisplay->setHoriAlign(kLeftText);
         }
@@ -320,8 +320,7 @@ void xmlGuiEditor::reloadSkinInPlace() {
     if (!opened) return;
     const int newWidth = rect.right - rect.left;
     const int newHeight = rect.bottom - rect.top;
-    if (effect && (newWidth != width || newHeight != height))
-        effect->hostCall(vst::audioMasterSizeWindow, newWidth, newHeight);
+    if (host && (newWidth != width || newHeight != height)) host->requestSize(newWidth, newHeight);
 }
 
 void xmlGuiEditor::valueChanged(CDrawContext* context, CControl* control) {
@@ -333,9 +332,9 @@ void xmlGuiEditor::valueChanged(CDrawContext* context, CControl* control) {
         if (menu && isMenuTag(tag)) {
             // One entry has no range to map onto; none has nothing to choose.
             const long entries = menu->getNbEntries();
-            if (entries > 1) effect->setParameterAutomated(index, control->getValue() / static_cast<float>(entries - 1));
+            if (entries > 1) performEdit(index, control->getValue() / static_cast<float>(entries - 1));
         } else {
-            effect->setParameterAutomated(index, control->getValue());
+            performEdit(index, control->getValue());
         }
     } else if (tag == kSkinSelectorTag) {
         chooseSkin(control);
@@ -374,5 +373,5 @@ void xmlGuiEditor::applyDefaultValue(CControl* control, const SkinAttributeList&
 }
 
 void xmlGuiEditor::setInitialValue(CControl* control, long tag) {
-    if (control && tag >= 0 && tag < parameterCount()) control->setValue(effect->getParameter(static_cast<int32_t>(tag)));
+    if (control && tag >= 0 && tag < parameterCount()) control->setValue(instrument->parameterValue(static_cast<int32_t>(tag)));
 }

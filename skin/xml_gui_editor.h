@@ -5,7 +5,6 @@
 // skins, and offers a data-folder prompt when no skin can be read.
 #include "platform/gui/vstgui.h"
 #include "platform/os/lock.h"
-#include "plugin/editor_link.h"
 #include "skin/aeff_gui_editor.h"
 #include "skin/grow_list.h"
 #include "skin/skin_attributes.h"
@@ -51,9 +50,9 @@ struct UpdateLink {
     int32_t target;
 };
 
-class xmlGuiEditor : public AEffGUIEditor, public CControlListener, public EditorLink {
+class xmlGuiEditor : public AEffGUIEditor, public CControlListener, public EditorNotices {
 public:
-    explicit xmlGuiEditor(vst::AudioEffect* effect);
+    explicit xmlGuiEditor(Instrument* instrument);
     ~xmlGuiEditor() override;
 
     bool open(void* parentWindow) override;
@@ -75,10 +74,10 @@ public:
     // CControlListener: the same as valueChanged without a drawing context.
     void valueChanged(CControl* control) override;
 
-    // EditorLink: the plug-in's notification of a parameter change.
+    // EditorNotices: the instrument's notice of a parameter change, taken on
+    // the user-interface thread.
     void parameterChanged(int32_t index, float value) override { setParameter(index, value); }
-    // Controller messages seen by the plug-in; the base ignores them.
-    void completeLearn(const uint8_t /*message*/[3]) override {}
+    EditorNotices& notices() override { return *this; }
 
     // Reads the chosen skin; backgroundOnly only sizes the editor.
     bool loadSkin(void* parentWindow, bool backgroundOnly);

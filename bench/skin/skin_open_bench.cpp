@@ -8,7 +8,7 @@
 #include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "tests/support/test_folder.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// The LV2 plug-in: the module's own plug-in object, created through the
-// module entry a VST host calls and driven through the same host operations.
+// The LV2 plug-in: the host's calls, each translated into operations of the
+// instrument. MIDI and control-port changes reach it as timed events.
 #include "plugin/lv2/lv2_instance.h"
 
 #include <lv2/atom/util.h>
@@ -9,13 +9,10 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
-#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
-
-extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback audioMaster);
 
 namespace lv2host {
 
@@ -25,61 +22,10 @@ const void* featureData(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
-EventBlock::EventBlock() {
-    std::memset(storage, 0, sizeof storage);
-    std::memset(midi, 0, sizeof midi);
-    // The list is longer than its declared two entries, as hosts make it.
-    auto** slots = reinterpret_cast<vst::VstEvent**>(storage + offsetof(vst::VstEvents, events));
-    for (int i = 0; i < kCapacity; ++i) {
-        midi[i].type = vst::kVstMidiType;
-        midi[i].byteSize = sizeof(vst::VstMidiEvent);
-        slots[i] = reinterpret_cast<vst::VstEvent*>(&midi[i]);
-    }
-}
-
-void EventBlock::add(int32_t deltaFrames, const uint8_t* bytes, uint32_t size) {
-    vst::VstMidiEvent& event = midi[header()->numEvents++];
-    event.deltaFrames = deltaFrames;
-    for (uint32_t i = 0; i < 3; ++i) event.midiData[i] = char(i < size ? bytes[i] : 0);
-}
+// Whole hertz, as the engine is first built; the exact rate follows at once.
+float Lv2Shell::hostSampleRate() { return static_cast<float>(std::lround(rate)); }
 
 namespace {
-
-// The plug-in asks its host for the sample rate while it is being built,
-// before the instance could be recorded in its record. Builds take turns, so
-// the one under way is the only record without an owner. Not thread-local:
-// a module's dynamic thread storage can outlive the module once a host
-// unloads it.
-std::mutex buildTurn;
-Instance* instanceBeingBuilt = nullptr;
-
-Instance* instanceOf(vst::AEffect* effect) {
-    if (effect && effect->user) return static_cast<Instance*>(effect->user);
-    return instanceBeingBuilt;
-}
-
-vst::intptr hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, vst::intptr value, void* /*ptr*/,
-                         float opt) {
-    Instance* self = instanceOf(effect);
-    UiLink* ui = self ? self->ui.load() : nullptr;
-    switch (opcode) {
-    case vst::audioMasterVersion: return vst::kVstVersion;
-    case vst::audioMasterGetSampleRate: return self ? vst::intptr(std::lround(self->sampleRate)) : 0;
-    case vst::audioMasterGetBlockSize: return self ? self->blockSize : 0;
-    case vst::audioMasterWantMidi: return 1;
-    case vst::audioMasterAutomate:
-        if (ui) ui->parameterEdited(index, opt);
-        return 0;
-    case vst::audioMasterBeginEdit:
-    case vst::audioMasterEndEdit:
-        if (ui) ui->editGesture(index, opcode == vst::audioMasterBeginEdit);
-        return ui ? 1 : 0;
-    case vst::audioMasterSizeWindow:
-        if (ui) ui->editorResized(index, int32_t(value));
-        return ui ? 1 : 0;
-    default: return 0;
-    }
-}
 
 // The nominal length is what most blocks will be; the maximum only a bound.
 void takeBlockLength(Instance& self, const LV2_Options_Option* options) {
@@ -96,34 +42,27 @@ void takeBlockLength(Instance& self, const LV2_Options_Option* options) {
 
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
     const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
-    if (!map || !(rate > 0.0)) return nullptr;
-    auto* self = new (std::nothrow) Instance;
-    if (!self) return nullptr;
-    self->sampleRate = rate;
-    self->uris = {map->map(map->handle, LV2_MIDI__MidiEvent),
-                  map->map(map->handle, LV2_ATOM__Chunk),
-                  map->map(map->handle, LV2_ATOM__Int),
-                  map->map(map->handle, lv2port::kBankKey),
-                  map->map(map->handle, lv2port::kProgramKey),
-                  map->map(map->handle, LV2_BUF_SIZE__maxBlockLength),
-                  map->map(map->handle, LV2_BUF_SIZE__nominalBlockLength)};
-    takeBlockLength(*self, static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options)));
-    for (float& v : self->lastSeen) v = NAN;
-
-    {
-        std::lock_guard<std::mutex> turn(buildTurn);
-        instanceBeingBuilt = self;
-        self->effect = VSTPluginMain(&hostCallback);
-        instanceBeingBuilt = nullptr;
-    }
-    if (!self->effect) {
-        delete self;
+    // A rate the instrument cannot play at gives no instance, as a host
+    // would otherwise hear it at the wrong pitch.
+    if (!map || !isUsableSampleRate(rate)) return nullptr;
+    const Uris uris = {map->map(map->handle, LV2_MIDI__MidiEvent),
+                       map->map(map->handle, LV2_ATOM__Chunk),
+                       map->map(map->handle, LV2_ATOM__Int),
+                       map->map(map->handle, lv2port::kBankKey),
+                       map->map(map->handle, lv2port::kProgramKey),
+                       map->map(map->handle, LV2_BUF_SIZE__maxBlockLength),
+                       map->map(map->handle, LV2_BUF_SIZE__nominalBlockLength)};
+    try {
+        auto* self = new (std::nothrow) Instance(rate, uris);
+        if (!self) return nullptr;
+        takeBlockLength(*self, static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options)));
+        for (auto& v : self->lastSeen) v.store(NAN, std::memory_order_relaxed);
+        self->instrument.setSampleRate(rate);
+        return self;
+    } catch (...) {
+        std::fputs("Aurivelle: the instance could not be made\n", stderr);
         return nullptr;
     }
-    self->effect->user = self;
-    self->dispatch(vst::effSetSampleRate, 0, 0, nullptr, float(rate));
-    self->dispatch(vst::effSetBlockSize, 0, self->blockSize);
-    return self;
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
@@ -134,49 +73,59 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     else if (int p = lv2port::parameterOfPort(port); p >= 0) self.controls[p] = static_cast<const float*>(data);
 }
 
-void activate(LV2_Handle handle) { static_cast<Instance*>(handle)->dispatch(vst::effMainsChanged, 0, 1); }
-void deactivate(LV2_Handle handle) { static_cast<Instance*>(handle)->dispatch(vst::effMainsChanged, 0, 0); }
+void activate(LV2_Handle handle) { static_cast<Instance*>(handle)->instrument.resume(); }
+void deactivate(LV2_Handle) {}
 
-// Control ports that moved since the last block go to the plug-in, unless
-// the plug-in already holds that value (the editor set it, or a program did).
-void applyControls(Instance& self) {
-    for (int i = 0; i < kParameterTableSize; ++i) {
-        if (!self.controls[i]) continue;
-        const float v = *self.controls[i];
-        if (v == self.lastSeen[i] || (std::isnan(v) && std::isnan(self.lastSeen[i]))) continue;
-        self.lastSeen[i] = v;
-        if (self.adoptPorts || std::isnan(v)) continue;
-        if (v != self.effect->getParameter(self.effect, i)) self.effect->setParameter(self.effect, i, v);
-    }
-    self.adoptPorts = false;
+// A control port that moved since it was last taken, unless the instrument
+// already holds that value (the editor set it, or a program did); NaN
+// when there is nothing to take.
+float portChange(Instance& self, int i) {
+    if (!self.controls[i]) return NAN;
+    const float v = *self.controls[i];
+    const float seen = self.lastSeen[i].load(std::memory_order_relaxed);
+    if (v == seen || (std::isnan(v) && std::isnan(seen))) return NAN;
+    self.lastSeen[i].store(v, std::memory_order_relaxed);
+    if (self.adoptPorts.load(std::memory_order_relaxed) || std::isnan(v)) return NAN;
+    return v != self.instrument.parameterValue(i) ? v : NAN;
 }
 
-// The block's MIDI goes in as the plug-in's event list, each event at its
-// frame. A block with more events than the list holds is rendered in parts;
-// a part ends where its last event acts, so every event keeps its sample.
+// Control ports that moved since the last block become parameter changes at
+// the block's first frame.
+void takeControls(Instance& self, EventList& events) {
+    for (int i = 0; i < kParameterTableSize; ++i) {
+        const float v = portChange(self, i);
+        if (!std::isnan(v)) events.addParameter(0, i, v);
+    }
+    self.adoptPorts.store(false, std::memory_order_relaxed);
+}
+
+// The block's MIDI goes in at its frames. A block with more events than the
+// list holds is rendered in parts; a part ends where its last event acts,
+// so every event keeps its sample.
 void render(Instance& self, uint32_t frames) {
     const LV2_Atom_Sequence* sequence = self.midiIn;
     const LV2_Atom_Event* event = sequence ? lv2_atom_sequence_begin(&sequence->body) : nullptr;
     auto atEnd = [&] { return !sequence || lv2_atom_sequence_is_end(&sequence->body, sequence->atom.size, event); };
+    EventList& events = self.instrument.pendingEvents();
+    takeControls(self, events);
     uint32_t start = 0;
     while (start < frames) {
-        self.block.clear();
         uint32_t end = frames, lastFrame = start;
         for (; !atEnd(); event = lv2_atom_sequence_next(event)) {
             const uint32_t size = event->body.size;
             if (event->body.type != self.uris.midiEvent || size == 0 || size > 3) continue;
             int64_t at = event->time.frames;
             at = at < start ? start : (at >= frames ? frames - 1 : at);
-            if (self.block.full()) {
+            if (events.full()) {
                 end = lastFrame > start ? lastFrame : start + 1;
                 break;
             }
-            self.block.add(int32_t(at - start), reinterpret_cast<const uint8_t*>(event + 1), size);
+            uint8_t bytes[3] = {0, 0, 0};
+            std::memcpy(bytes, event + 1, size);
+            events.addMidi(int32_t(at - start), bytes);
             lastFrame = uint32_t(at);
         }
-        self.dispatch(vst::effProcessEvents, 0, 0, self.block.events());
-        float* outputs[2] = {self.outputs[0] + start, self.outputs[1] + start};
-        self.effect->processReplacing(self.effect, nullptr, outputs, int32_t(end - start));
+        self.instrument.process(self.outputs[0] + start, self.outputs[1] + start, int32_t(end - start));
         start = end;
     }
 }
@@ -184,31 +133,31 @@ void render(Instance& self, uint32_t frames) {
 void run(LV2_Handle handle, uint32_t frames) {
     auto& self = *static_cast<Instance*>(handle);
     if (!self.outputs[0] || !self.outputs[1]) return;
-    applyControls(self);
     render(self, frames);
 }
 
-void cleanup(LV2_Handle handle) {
-    auto* self = static_cast<Instance*>(handle);
-    self->dispatch(vst::effClose);  // the plug-in deletes itself
-    delete self;
-}
+void cleanup(LV2_Handle handle) { delete static_cast<Instance*>(handle); }
 
 constexpr uint32_t kStateFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
 
 LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
                       const LV2_Feature* const*) {
     auto& self = *static_cast<Instance*>(handle);
-    void* bank = nullptr;
-    const auto size = self.dispatch(vst::effGetChunk, 0, 0, &bank);
-    if (!bank || size <= 0) return LV2_STATE_ERR_UNKNOWN;
-    const int32_t program = int32_t(self.dispatch(vst::effGetProgram));
-    LV2_State_Status status = store(state, self.uris.bankKey, bank, size_t(size), self.uris.atomChunk, kStateFlags);
+    // Port values the host set that no block has taken yet are the host's
+    // view of the instance: the saved state holds them too.
+    for (int i = 0; i < kParameterTableSize; ++i) {
+        const float v = portChange(self, i);
+        if (!std::isnan(v)) self.instrument.setParameter(i, v);
+    }
+    const std::span<const uint8_t> bank = self.instrument.bankState();
+    const int32_t program = self.instrument.currentProgram();
+    LV2_State_Status status =
+        store(state, self.uris.bankKey, bank.data(), bank.size(), self.uris.atomChunk, kStateFlags);
     if (status != LV2_STATE_SUCCESS) return status;
     return store(state, self.uris.programKey, &program, sizeof program, self.uris.atomInt, kStateFlags);
 }
 
-// The bank goes through the plug-in's own chunk restore, with its checks.
+// The bank goes through the instrument's own state restore, with its checks.
 LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t,
                          const LV2_Feature* const*) {
     auto& self = *static_cast<Instance*>(handle);
@@ -221,21 +170,18 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     }
     const void* bank = retrieve(state, self.uris.bankKey, &size, &type, &flags);
     if (bank && type != self.uris.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
-    if (program >= 0 && program < kProgramCount) self.dispatch(vst::effSetProgram, 0, program);
+    if (program >= 0 && program < kProgramCount) self.instrument.setProgram(program);
     if (!bank) return LV2_STATE_SUCCESS;
-    const int32_t chunkSize = size > size_t(INT32_MAX) ? INT32_MAX : int32_t(size);
-    self.dispatch(vst::effSetChunk, 0, chunkSize, const_cast<void*>(bank));
+    self.instrument.loadBankState(bank, size);
     if (size != size_t(kBankChunkSize)) return LV2_STATE_ERR_UNKNOWN;
-    self.adoptPorts = true;
+    self.adoptPorts.store(true, std::memory_order_relaxed);
     return LV2_STATE_SUCCESS;
 }
 
 uint32_t getOptions(LV2_Handle, LV2_Options_Option*) { return LV2_OPTIONS_ERR_UNKNOWN; }
 
 uint32_t setOptions(LV2_Handle handle, const LV2_Options_Option* options) {
-    auto& self = *static_cast<Instance*>(handle);
-    takeBlockLength(self, options);
-    self.dispatch(vst::effSetBlockSize, 0, self.blockSize);
+    takeBlockLength(*static_cast<Instance*>(handle), options);
     return LV2_OPTIONS_SUCCESS;
 }
 

@@ -1,10 +1,9 @@
-// The LV2 editor: the plug-in object's own skinned editor, opened in the
-// host's window through the same editor operations a VST host uses. It
-// reaches the plug-in object through instance-access; the editor's
-// parameter changes go back to the host through the UI's write function.
-#include "plugin/editor_link.h"
+// The LV2 editor: the instrument's skinned editor, opened in the host's
+// window. It reaches the instrument through instance-access; edits go back
+// to the host through the UI's write function, on the user-interface
+// thread only: what the audio thread changed reaches it at idle.
+#include "editor/instrument_editor_factory.h"
 #include "plugin/lv2/lv2_instance.h"
-#include "skin/aeff_gui_editor.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -15,38 +14,60 @@
 namespace lv2host {
 namespace {
 
-class EditorUi : public UiLink {
+class EditorUi final : public EditorHost, public EditorNotices {
 public:
     EditorUi(Instance& plugin, LV2UI_Write_Function write, LV2UI_Controller controller)
         : plugin(plugin), write(write), controller(controller) {}
+    ~EditorUi() override {
+        if (editor) {
+            editor->close();
+            delete editor;
+        }
+    }
 
-    void parameterEdited(int32_t index, float value) override {
+    // EditorHost
+    void performEdit(int32_t index, float value) override { writePort(index, value); }
+    void beginEdit(int32_t index) override { touchPort(index, true); }
+    void endEdit(int32_t index) override { touchPort(index, false); }
+    bool requestSize(int32_t width, int32_t height) override {
+        if (!resize || width <= 0 || height <= 0) return false;
+        return resize->ui_resize(resize->handle, width, height) == 0;
+    }
+
+    // EditorNotices: what the instrument posted, taken at idle.
+    void parameterChanged(int32_t index, float value) override { editor->notices().parameterChanged(index, value); }
+    void learnedParameterMoved(int32_t index, float value) override { writePort(index, value); }
+
+    // A port value the host reports: the editor shows it. The instrument
+    // takes it at its next block; a value it already holds needs nothing.
+    void portChanged(uint32_t port, float value) {
+        const int index = lv2port::parameterOfPort(port);
+        if (index < 0 || value == plugin.instrument.parameterValue(index)) return;
+        editor->notices().parameterChanged(index, value);
+    }
+
+    void idle() {
+        plugin.instrument.takeEditorNotices(*this);
+        editor->idle();
+    }
+
+    Instance& plugin;
+    EditorWindow* editor = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    const LV2UI_Touch* touch = nullptr;
+
+private:
+    void writePort(int32_t index, float value) {
         if (index >= 0 && index < kParameterTableSize)
             write(controller, lv2port::controlPort(index), sizeof value, 0, &value);
     }
-    void editGesture(int32_t index, bool begin) override {
+    void touchPort(int32_t index, bool begin) {
         if (touch && index >= 0 && index < kParameterTableSize)
             touch->touch(touch->handle, lv2port::controlPort(index), begin);
     }
-    void editorResized(int32_t width, int32_t height) override {
-        if (resize && width > 0 && height > 0) resize->ui_resize(resize->handle, width, height);
-    }
 
-    // A port value the host reports: the editor shows it. The plug-in takes
-    // it at its next block; a value the plug-in already holds needs nothing.
-    void portChanged(uint32_t port, float value) {
-        const int index = lv2port::parameterOfPort(port);
-        if (index < 0 || value == plugin.effect->getParameter(plugin.effect, index)) return;
-        if (auto* link = dynamic_cast<EditorLink*>(editor())) link->parameterChanged(index, value);
-    }
-
-    vst::AEffEditor* editor() const { return static_cast<vst::AudioEffect*>(plugin.effect->object)->getEditor(); }
-
-    Instance& plugin;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
-    const LV2UI_Resize* resize = nullptr;
-    const LV2UI_Touch* touch = nullptr;
 };
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
@@ -54,37 +75,38 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     void* parent = const_cast<void*>(featureData(features, LV2_UI__parent));
     auto* plugin = static_cast<Instance*>(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI)));
     if (!parent || !plugin || !write || std::strcmp(pluginUri, lv2port::kPluginUri) != 0) return nullptr;
-    auto* ui = new (std::nothrow) EditorUi(*plugin, write, controller);
-    if (!ui) return nullptr;
-    ui->resize = static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
-    ui->touch = static_cast<const LV2UI_Touch*>(featureData(features, LV2_UI__touch));
-    // One editor per plug-in object: a second window for the same instance is refused.
-    UiLink* none = nullptr;
-    if (!ui->editor() || !plugin->ui.compare_exchange_strong(none, ui)) {
-        delete ui;
-        return nullptr;
+    // One editor per instance: a second window for the same instance is refused.
+    bool none = false;
+    if (!plugin->uiOpen.compare_exchange_strong(none, true)) return nullptr;
+    EditorUi* ui = nullptr;
+    try {
+        ui = new EditorUi(*plugin, write, controller);
+        ui->resize = static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
+        ui->touch = static_cast<const LV2UI_Touch*>(featureData(features, LV2_UI__touch));
+        ui->editor = createInstrumentEditor(plugin->instrument);
+        if (ui->editor) {
+            ui->editor->setHost(ui);
+            plugin->instrument.clearEditorNotices();
+            if (ui->editor->open(parent) && ui->editor->nativeWindow()) {
+                *widget = reinterpret_cast<LV2UI_Widget>(ui->editor->nativeWindow());
+                // The size is the skin's, known once it is open.
+                int32_t width = 0, height = 0;
+                if (ui->editor->getSize(width, height)) ui->requestSize(width, height);
+                return ui;
+            }
+        }
+    } catch (...) {
     }
-    vst::ERect* rect = nullptr;
-    plugin->dispatch(vst::effEditGetRect, 0, 0, &rect);
-    auto* gui = dynamic_cast<AEffGUIEditor*>(ui->editor());
-    if (plugin->dispatch(vst::effEditOpen, 0, 0, parent) != 1 || !gui || !gui->getFrame()) {
-        plugin->dispatch(vst::effEditClose);
-        plugin->ui.store(nullptr);
-        delete ui;
-        return nullptr;
-    }
-    *widget = reinterpret_cast<LV2UI_Widget>(uintptr_t(gui->getFrame()->getWindowId()));
-    // The size is the skin's, known once it is open.
-    if (plugin->dispatch(vst::effEditGetRect, 0, 0, &rect) && rect)
-        ui->editorResized(rect->right - rect->left, rect->bottom - rect->top);
-    return ui;
+    delete ui;
+    plugin->uiOpen.store(false);
+    return nullptr;
 }
 
 void cleanup(LV2UI_Handle handle) {
     auto* ui = static_cast<EditorUi*>(handle);
-    ui->plugin.dispatch(vst::effEditClose);
-    ui->plugin.ui.store(nullptr);
+    Instance& plugin = ui->plugin;
     delete ui;
+    plugin.uiOpen.store(false);
 }
 
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
@@ -95,7 +117,7 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
 }
 
 int idle(LV2UI_Handle handle) {
-    static_cast<EditorUi*>(handle)->plugin.dispatch(vst::effEditIdle);
+    static_cast<EditorUi*>(handle)->idle();
     return 0;
 }
 

@@ -10,8 +10,8 @@
 #include "platform/os/message_box.h"
 #include "platform/os/settings.h"
 #include "instrument/controller_map.h"
-#include "plugin/default_bank.h"
-#include "plugin/vst_synth.h"
+#include "instrument/default_bank.h"
+#include "plugin/vst2/vst_synth.h"
 #include "skin/cabout.h"
 #include "tests/support/play_midi.h"
 
@@ -115,12 +115,15 @@ protected:
     // The plug-in with its editor, made after the skins are in place.
     myEditor& make() {
         synth = std::make_unique<VstSynth>(&RecordingHost::callback);
-        auto* made = dynamic_cast<myEditor*>(synth->getEditor());
+        auto* made = dynamic_cast<myEditor*>(synth->editorWindow());
         EXPECT_NE(made, nullptr);
         editor = made;
         return *made;
     }
     bool open() { return editor->open(nullptr) && editor->getFrame(); }
+    // What the instrument posted reaches the editor, as the host's idle
+    // brings it before the editor draws.
+    void deliverNotices() { synth->core().takeEditorNotices(*editor); }
     CFrame& frame() { return *editor->getFrame(); }
 
     // One MIDI message through the plug-in's event input and a short block.

@@ -30,11 +30,13 @@ int32_t entryOf(const std::vector<uint8_t>& bytes, int parameter) {
 
 } // namespace
 
-TEST_F(EditorTest, FactoryGivesOneEditorWithItsNotificationSide) {
-    EditorParts parts = createInstrumentEditor(nullptr);
-    ASSERT_NE(parts.editor, nullptr);
-    EXPECT_EQ(static_cast<EditorLink*>(dynamic_cast<myEditor*>(parts.editor)), parts.link);
-    delete parts.editor;
+TEST_F(EditorTest, FactoryGivesTheInstrumentsEditorWithItsNotices) {
+    make();
+    EditorWindow* window = createInstrumentEditor(synth->core());
+    auto* made = dynamic_cast<myEditor*>(window);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(&window->notices(), static_cast<EditorNotices*>(made));
+    delete window;
 }
 
 TEST_F(EditorTest, OnlyAControlChangeCompletesAnArmedLearn) {
@@ -49,16 +51,14 @@ TEST_F(EditorTest, OnlyAControlChangeCompletesAnArmedLearn) {
         {{0xC0, 3, 0}, kUnbound},    {{0xA0, 60, 9}, kUnbound}, {{0xD0, 9, 0}, kUnbound},
     };
     for (auto& c : ignored) {
-        e.completeLearn(c.message);
+        play(c.message[0], c.message[1], c.message[2]);
         EXPECT_EQ(controllerMap[26].load(), c.bound) << int(c.message[0]);
         EXPECT_EQ(e.getLearnTarget(), 26);
     }
-    const uint8_t control[3] = {0xB5, 21, 127};  // channel 6
-    e.completeLearn(control);
+    play(0xB5, 21, 127);  // channel 6
     EXPECT_EQ(controllerMap[26].load(), 21);
-    EXPECT_EQ(e.getLearnTarget(), kNoLearnTarget);
-    const uint8_t another[3] = {0xB0, 30, 1};
-    e.completeLearn(another);
+    EXPECT_EQ(e.getLearnTarget(), Instrument::kNoLearnTarget);
+    play(0xB0, 30, 1);
     EXPECT_EQ(controllerMap[26].load(), 21);  // disarmed: nothing more is bound
 }
 
@@ -66,8 +66,7 @@ TEST_F(EditorTest, ArmingAnotherParameterReplacesTheArmedOne) {
     myEditor& e = make();
     reportOverlay(e, 3, kLearnArm);
     reportOverlay(e, 7, kLearnArm);
-    const uint8_t control[3] = {0xB0, 74, 0};
-    e.completeLearn(control);
+    play(0xB0, 74, 0);
     EXPECT_EQ(controllerMap[3].load(), kUnbound);
     EXPECT_EQ(controllerMap[7].load(), 74);
 }

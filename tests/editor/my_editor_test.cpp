@@ -152,6 +152,7 @@ TEST_F(InstrumentEditorTest, LearnArmsBindsDrivesAndForgets) {
     play(0xB3, 21, 127);
     EXPECT_EQ(controllerMap[5].load(), 21);
     EXPECT_FLOAT_EQ(synth->getParameter(5), 1.0f);
+    deliverNotices();
     EXPECT_FLOAT_EQ(controlOf(5)->getValue(), 1.0f);
     play(0xB0, 21, 0);
     EXPECT_FLOAT_EQ(synth->getParameter(5), 0.0f);
@@ -170,7 +171,7 @@ TEST_F(InstrumentEditorTest, ClosingDisarmsLearning) {
     rightClickKnob(3, 0);
     ASSERT_EQ(editor->getLearnTarget(), 3);
     editor->close();
-    EXPECT_EQ(editor->getLearnTarget(), kNoLearnTarget);
+    EXPECT_EQ(editor->getLearnTarget(), Instrument::kNoLearnTarget);
     play(0xB0, 40, 10);
     EXPECT_EQ(controllerMap[3].load(), kUnbound);
 }
@@ -222,6 +223,7 @@ TEST_F(InstrumentEditorTest, AfterHelpTheNextClickReachesTheControlUnderThePoint
     openWith(instrumentSkin());
     for (bool idledFirst : {false, true}) {
         synth->setParameter(2, 0.5f);
+        deliverNotices();
         chooseMenuEntry(1);
         if (idledFirst)
             for (int i = 0; i < 3; i++) editor->idle();

@@ -143,7 +143,7 @@ TEST_F(ShippedSkins, EveryParameterControlMovesItsParameterAndTheHostHearsIt) {
             EXPECT_EQ(last->value, synth->getParameter(p));
         }
         EXPECT_EQ(moved, everyParameter());
-        EXPECT_EQ(editor->getLearnTarget(), kNoLearnTarget);  // no left click arms learning
+        EXPECT_EQ(editor->getLearnTarget(), Instrument::kNoLearnTarget);  // no left click arms learning
     }
 }
 
@@ -159,6 +159,7 @@ TEST_F(ShippedSkins, EveryControlFollowsTheHost) {
             for (CControl* control : controls) {
                 const auto p = int32_t(control->getTag());
                 synth->setParameter(p, value);
+                deliverNotices();
                 EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, value))
                     << control->getClassName() << " of parameter " << p << " at " << value;
             }
@@ -198,7 +199,7 @@ TEST_F(ShippedSkins, TheBuildLeavesAPictureOfEachSkinShowingEveryControl) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(openSkin(name));
         vst::ERect* rect = nullptr;
-        ASSERT_TRUE(editor->getRect(&rect));
+        ASSERT_TRUE(synth->getEditor()->getRect(&rect));
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(pngSize(pictures + name + ".png", width, height));
         EXPECT_EQ(width, uint32_t(rect->right - rect->left));

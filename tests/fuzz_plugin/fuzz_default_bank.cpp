@@ -1,8 +1,8 @@
 // Arbitrary bytes as "default.fxb": the loader must never read past them and
 // must leave a bank whose values the engine can take.
 #include "platform/os/message_box.h"
-#include "plugin/default_bank.h"
-#include "plugin/vst_synth.h"
+#include "instrument/default_bank.h"
+#include "plugin/vst2/vst_synth.h"
 
 #include <cstdint>
 #include <vector>

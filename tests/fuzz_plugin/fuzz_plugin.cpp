@@ -2,7 +2,7 @@
 // output stays finite and within range, and the factory bank, program 0 and
 // a resume bring back the fresh sound. A failure aborts with the step.
 #include "platform/os/message_box.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "tests/plugin/chord.h"
 #include "tests/plugin/hostile_walk.h"
 

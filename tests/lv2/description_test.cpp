@@ -4,7 +4,7 @@
 #include "engine/parameter_index.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "tests/bank/bank_fixture.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tools/bank/lv2_presets.h"

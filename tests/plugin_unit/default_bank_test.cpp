@@ -1,5 +1,6 @@
 #include "engine/parameter_index.h"
-#include "plugin/default_bank.h"
+#include "instrument/default_bank.h"
+#include "instrument/unique_id.h"
 #include "tests/plugin_unit/synth_fixture.h"
 
 #include <cstring>

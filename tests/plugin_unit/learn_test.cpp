@@ -23,10 +23,9 @@ protected:
 // Hosts send controllers 121 and 123 on stop: they must not take the learn.
 TEST_F(Learn, ChannelModeMessagesNeverCompleteALearn) {
     VstSynth& synth = make();
-    TestLink::last()->armed = kParamDepth1;
+    synth.core().armLearn(kParamDepth1);
     for (int controller : {120, 121, 123, 127}) playMidi(synth, 0xB0, uint8_t(controller), 0);
-    EXPECT_TRUE(TestLink::last()->learnMessages.empty());
-    EXPECT_EQ(TestLink::last()->armed, kParamDepth1);
+    EXPECT_EQ(synth.core().learnedParameterArmed(), kParamDepth1);
     EXPECT_TRUE(host.automated.empty());
     for (int i = 0; i < kParameterTableSize; ++i) EXPECT_EQ(controllerMap[i].load(), kUnbound) << i;
 

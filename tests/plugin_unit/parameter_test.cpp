@@ -14,7 +14,7 @@ protected:
     Parameters() { setEditorFactory(&TestLink::make); }
     ~Parameters() override { setEditorFactory(nullptr); }
     float lastTold(int32_t index) {
-        const auto& told = TestLink::last()->told;
+        const auto& told = TestLink::last()->told();
         for (auto it = told.rbegin(); it != told.rend(); ++it)
             if (it->index == index) return it->value;
         return std::numeric_limits<float>::quiet_NaN();

@@ -5,7 +5,7 @@
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "instrument/controller_map.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -49,31 +49,40 @@ struct ScriptedHost {
     }
 };
 
-// An editor link that keeps what the plug-in tells it and, like the editor,
-// binds an armed parameter to the next control change it is given.
-struct TestLink : vst::AEffEditor, EditorLink {
-    explicit TestLink(VstSynth* synth) : AEffEditor(synth) {}
-    void parameterChanged(int32_t index, float value) override { told.push_back({index, value}); }
-    void completeLearn(const uint8_t message[3]) override {
-        learnMessages.push_back(message[1]);
-        if (armed >= 0) controllerMap[armed].store(message[1], std::memory_order_relaxed);
-        armed = -1;
+// An editor that keeps what the instrument tells it. Notices are taken as
+// a shell's idle takes them: `told` reads them first.
+struct TestLink : EditorWindow, EditorNotices {
+    explicit TestLink(Instrument& instrument) : instrument(instrument) {}
+    bool getSize(int32_t& width, int32_t& height) override {
+        width = height = 1;
+        return true;
     }
+    bool open(void*) override { return true; }
+    void close() override {}
+    void idle() override {}
+    void setHost(EditorHost*) override {}
+    EditorNotices& notices() override { return *this; }
+    void parameterChanged(int32_t index, float value) override { heard.push_back({index, value}); }
+
     struct Told {
         int32_t index;
         float value;
     };
-    std::vector<Told> told;
-    std::vector<int> learnMessages;
-    int32_t armed = -1;
+    const std::vector<Told>& told() {
+        instrument.takeEditorNotices(*this);
+        return heard;
+    }
+
+    Instrument& instrument;
+    std::vector<Told> heard;
 
     static TestLink*& last() {
         static TestLink* link = nullptr;
         return link;
     }
-    static EditorParts make(VstSynth* synth) {
-        last() = new TestLink(synth);
-        return {last(), last()};
+    static EditorWindow* make(Instrument& instrument) {
+        last() = new TestLink(instrument);
+        return last();
     }
 };
 

@@ -10,7 +10,7 @@
 
 #include "engine/note_handling.h"
 #include "platform/os/files.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "render/voice_stage.h"
 #include "tests/support/test_folder.h"
 

@@ -53,6 +53,7 @@ TEST_F(EditorBaseTest, EveryControlFollowsHostAutomation) {
     };
     for (const Case& c : cases) {
         synth().setParameter(c.parameter, c.sent);
+        deliverNotices();
         CControl* control = controlWithTag(frame, c.parameter);
         ASSERT_NE(control, nullptr) << c.parameter;
         EXPECT_FLOAT_EQ(control->getValue(), c.shown) << c.parameter << " at " << c.sent;
@@ -119,6 +120,7 @@ TEST_F(EditorBaseTest, OnlyTheFirstViewOfAParameterFollowsTheHost) {
         "<knob x=\"30\" y=\"0\" w=\"20\" h=\"20\" id=\"9\"/>");
     openEditor();
     synth().setParameter(9, 0.9f);
+    deliverNotices();
     EXPECT_FLOAT_EQ(viewWithTag<CKnob>(9, 0)->getValue(), 0.9f);
     EXPECT_NE(viewWithTag<CKnob>(9, 1)->getValue(), 0.9f);
 }
@@ -134,6 +136,7 @@ TEST_F(EditorBaseTest, ParameterChangesRedrawLinkedDisplaysAndUpdateTargets) {
     EXPECT_FALSE(link->isDirty());
     EXPECT_FALSE(target->isDirty());
     synth().setParameter(1, 0.123f);
+    deliverNotices();
     EXPECT_TRUE(link->isDirty());
     EXPECT_TRUE(target->isDirty());
     // What the link draws is the plug-in's own text for the parameter.
@@ -142,6 +145,7 @@ TEST_F(EditorBaseTest, ParameterChangesRedrawLinkedDisplaysAndUpdateTargets) {
     EXPECT_STREQ(expected, "0.123");
     // A value given to a display through its tag leaves its text alone.
     synth().setParameter(7, 0.5f);
+    deliverNotices();
     EXPECT_STREQ(viewWithTag<CDisplay>(7)->getText(), "init");
 }
 
@@ -207,7 +211,7 @@ TEST_F(EditorBaseTest, AChosenSkinReplacesTheOpenOneAtTheNextIdleKeepingEveryVal
     EXPECT_EQ(reloaded->getHeight(), 240);
     EXPECT_EQ(editor().getCurrentSkinIndex(), 0);
     vst::ERect* rect = nullptr;
-    editor().getRect(&rect);
+    synth().getEditor()->getRect(&rect);
     EXPECT_EQ(rect->right, 320);
     ASSERT_NE(viewWithTag<CKnob>(1), nullptr);
     EXPECT_FLOAT_EQ(viewWithTag<CKnob>(1)->getValue(), 0.625f);
@@ -250,11 +254,13 @@ TEST_F(EditorBaseTest, ASkinWithoutGuiFailsTheOpening) {
 TEST_F(EditorBaseTest, HostIdleDrawsTheFrame) {
     writeDefaultSkin("<knob x=\"0\" y=\"0\" w=\"20\" h=\"20\" id=\"1\"/>");
     CFrame& frame = openEditor();
-    editor().idle();
+    hostIdle();
     EXPECT_FALSE(frame.isDirty());
-    synth().setParameter(1, 0.5f);
-    EXPECT_TRUE(viewWithTag<CKnob>(1)->isDirty());
-    editor().idle();
+    // A change reaches the editor at the host's idle, which also draws it.
+    synth().setParameter(1, 0.9f);
+    EXPECT_NE(viewWithTag<CKnob>(1)->getValue(), 0.9f);
+    hostIdle();
+    EXPECT_FLOAT_EQ(viewWithTag<CKnob>(1)->getValue(), 0.9f);
     EXPECT_FALSE(viewWithTag<CKnob>(1)->isDirty());
 }
 
@@ -316,7 +322,7 @@ TEST_F(EditorBaseTest, AMenuValueFromAnotherThreadShowsAtTheNextIdle) {
     CFrame& frame = openEditor();
     std::thread automation([&] { synth().setParameter(6, 1.0f); });
     automation.join();
-    editor().idle();
+    hostIdle();
     EXPECT_FLOAT_EQ(controlWithTag(frame, 6)->getValue(), 3.0f);
 }
 

@@ -28,10 +28,7 @@ vst::intptr hostCallback(vst::AEffect*, int32_t opcode, int32_t index, vst::intp
     }
 }
 
-EditorParts makeTestEditor(VstSynth* synth) {
-    auto* editor = new TestEditor(synth);
-    return EditorParts{editor, editor};
-}
+EditorWindow* makeTestEditor(Instrument& instrument) { return new TestEditor(&instrument); }
 
 } // namespace
 
@@ -103,7 +100,7 @@ VstSynth& SkinEditorTest::synth() {
     return *plugin;
 }
 
-TestEditor& SkinEditorTest::editor() { return *static_cast<TestEditor*>(synth().getEditor()); }
+TestEditor& SkinEditorTest::editor() { return *static_cast<TestEditor*>(synth().editorWindow()); }
 
 CFrame& SkinEditorTest::openEditor() {
     EXPECT_TRUE(editor().open(nullptr));

@@ -6,7 +6,7 @@
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "platform/os/settings.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "skin/xml_gui_editor.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,11 @@ protected:
     VstSynth& synth();
     TestEditor& editor();
     CFrame& openEditor();
+    // What the instrument posted reaches the editor, as the host's idle
+    // brings it before the editor draws.
+    void deliverNotices() { synth().core().takeEditorNotices(editor()); }
+    // The host's idle: notices, then the editor's own idle.
+    void hostIdle() { synth().getEditor()->idle(); }
 
     // The nth view of that kind in the frame with that tag.
     template <typename T>

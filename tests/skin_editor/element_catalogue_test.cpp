@@ -12,7 +12,7 @@ using ElementCatalogueTest = SkinEditorTest;
 TEST_F(ElementCatalogueTest, BackgroundSizesTheEditorBeforeTheFirstOpening) {
     writeDefaultSkin("");
     vst::ERect* rect = nullptr;
-    ASSERT_TRUE(editor().getRect(&rect));
+    ASSERT_TRUE(synth().getEditor()->getRect(&rect));
     EXPECT_EQ(rect->right - rect->left, 400);
     EXPECT_EQ(rect->bottom - rect->top, 300);
     EXPECT_EQ(editor().getFrame(), nullptr);

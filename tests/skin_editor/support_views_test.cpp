@@ -46,7 +46,7 @@ TEST_F(SupportViewsTest, WithoutASkinTheEditorOffersTheDataFolderPrompt) {
     synth();
     EXPECT_TRUE(skinFailed);
     vst::ERect* rect = nullptr;
-    ASSERT_TRUE(editor().getRect(&rect));
+    ASSERT_TRUE(synth().getEditor()->getRect(&rect));
     EXPECT_EQ(rect->right, 600);
     EXPECT_EQ(rect->bottom, 200);
     CFrame& frame = openEditor();

@@ -1,7 +1,7 @@
 #pragma once
 // One MIDI message into a plug-in object in the test process, as a host
 // sends it, and a short block so the engine takes it in.
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "tools/host/plugin_host.h"
 
 #include <cstdint>

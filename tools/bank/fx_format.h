@@ -4,7 +4,7 @@
 // are the little-endian images of SynthBank and SynthProgram.
 #include "platform/vst/fx_format.h"
 #include "instrument/parameter_table.h"
-#include "plugin/unique_id.h"
+#include "instrument/unique_id.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "platform/os/settings.h"
-#include "plugin/vst_synth.h"
+#include "plugin/vst2/vst_synth.h"
 #include "skin/aeff_gui_editor.h"
 #include "skin/skin_location.h"
 
@@ -106,7 +106,7 @@ bool renderSkinSnapshots(const std::string& bundleFolder, const std::string& out
     {
         current = "plug-in";
         auto synth = std::make_unique<VstSynth>(&quietHost);
-        auto* editor = dynamic_cast<AEffGUIEditor*>(synth->getEditor());
+        auto* editor = dynamic_cast<AEffGUIEditor*>(synth->editorWindow());
         if (!editor) {
             error = "the plug-in has no editor";
             ok = false;

@@ -1,9 +1,10 @@
-#include "plugin/default_bank.h"
+#include "instrument/default_bank.h"
 
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "platform/vst/fx_format.h"
-#include "plugin/vst_synth.h"
+#include "instrument/instrument.h"
+#include "instrument/unique_id.h"
 
 #include <vector>
 
@@ -14,17 +15,17 @@ namespace {
 constexpr const char* kDefaultBankName = "default.fxb";
 constexpr const char* kLoaderCaption = "Preset loader";
 
-void loadChunkBank(VstSynth& synth, const std::vector<uint8_t>& bytes, const vst::BigEndianReader& in) {
+void loadChunkBank(Instrument& synth, const std::vector<uint8_t>& bytes, const vst::BigEndianReader& in) {
     size_t available = in.available(vst::kFxBankHeaderSize + vst::kFxChunkSizeField);
     uint32_t claimed = in.u32(vst::kFxBankHeaderSize);
     size_t size = claimed < available ? claimed : available;
     std::vector<uint8_t> chunk(bytes.begin() + static_cast<long>(bytes.size() - available),
                                bytes.begin() + static_cast<long>(bytes.size() - available + size));
-    synth.setChunk(chunk.data(), static_cast<int32_t>(size), false);
+    synth.loadBankState(chunk.data(), size);
 }
 
-void loadRegularBank(VstSynth& synth, const vst::BigEndianReader& in, int32_t numPrograms) {
-    int32_t remembered = synth.getProgram();
+void loadRegularBank(Instrument& synth, const vst::BigEndianReader& in, int32_t numPrograms) {
+    int32_t remembered = synth.currentProgram();
     size_t offset = vst::kFxBankHeaderSize;
     int32_t count = numPrograms < kProgramCount ? numPrograms : kProgramCount;
     for (int32_t i = 0; i < count && in.has(offset, vst::kFxProgramHeaderSize); ++i) {
@@ -43,7 +44,7 @@ void loadRegularBank(VstSynth& synth, const vst::BigEndianReader& in, int32_t nu
 
 } // namespace
 
-void loadDefaultBank(VstSynth& synth) {
+void loadDefaultBank(Instrument& synth) {
     defaultBankMissing = false;
     std::vector<uint8_t> bytes;
     if (!os::readFile(os::moduleFolder() + kDefaultBankName, bytes)) {
@@ -53,7 +54,7 @@ void loadDefaultBank(VstSynth& synth) {
     loadBankFileData(synth, bytes);
 }
 
-void loadBankFileData(VstSynth& synth, const std::vector<uint8_t>& bytes) {
+void loadBankFileData(Instrument& synth, const std::vector<uint8_t>& bytes) {
     vst::BigEndianReader in(bytes);
     if (!in.has(0, vst::kFxCommonHeaderSize)) {
         os::showMessageBox(kLoaderCaption, "Default bank error: not an fxb file");
@@ -68,7 +69,7 @@ void loadBankFileData(VstSynth& synth, const std::vector<uint8_t>& bytes) {
         os::showMessageBox(kLoaderCaption, "Default bank error: not an fxb file");
         return;
     }
-    if (fxID != synth.getAeffect()->uniqueID) {
+    if (fxID != kUniqueId) {
         os::showMessageBox(kLoaderCaption, "Default bank error: wrong unique ID");
         return;
     }

@@ -2,7 +2,7 @@
 // the moment it is set.
 #include "engine/note_handling.h"
 #include "engine/parameter_index.h"
-#include "plugin/vst_synth.h"
+#include "instrument/instrument.h"
 
 #include <cmath>
 
@@ -35,16 +35,16 @@ float engineValue(int32_t index, float v) {
 
 } // namespace
 
-float VstSynth::engineParameterValue(int32_t index) const { return engineValue(index, parameterValue(index)); }
+float Instrument::engineParameterValue(int32_t index) const { return engineValue(index, parameterValue(index)); }
 
-void VstSynth::applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo) {
+void Instrument::applyEnvelopes(void (*apply)(Envelope&, float), float v, bool breathToo) {
     EngineState& e = engine.engine;
     for (Envelope& env : e.voiceEnv) apply(env, v);
     apply(e.bassEnv, v);
     if (breathToo) apply(e.breathEnv, v);
 }
 
-void VstSynth::applyParameter(int32_t index, float v) {
+void Instrument::applyParameter(int32_t index, float v) {
     EngineState& e = engine.engine;
     RenderState& r = engine.render;
     Effects& fx = engine.effects;
@@ -140,7 +140,7 @@ void VstSynth::applyParameter(int32_t index, float v) {
     case kParamPhaser: fx.phaserOn.store(v, relaxed); break;
     case kParamRate: fx.phaser.setRate(v * v); break;
     case kParamAmnt: fx.phaser.setFeedback(v); break;
-    case kParamStages: applyPhaserStages(fx, v, sampleRate); break;
+    case kParamStages: applyPhaserStages(fx, v, sampleRate()); break;
     case kParamWidth: fx.phaser.setWidth(v); break;
     case kParamReverb: applyReverbSwitch(fx, v, e.engineSampleRate); break;
     case kParamMix: applyReverbMix(fx, v); break;

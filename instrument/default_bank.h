@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-class VstSynth;
+class Instrument;
 
 // Process-wide: set when the last load found no file to open.
 extern std::atomic<bool> defaultBankMissing;
@@ -12,7 +12,7 @@ extern std::atomic<bool> defaultBankMissing;
 // Reads the file in either FXB form. Nothing is read beyond the file's data:
 // records or a chunk running past its end are cut there, and no more than the
 // store's 128 programs and 42 parameters are taken.
-void loadDefaultBank(VstSynth& synth);
+void loadDefaultBank(Instrument& synth);
 
 // The same for a file already read into memory.
-void loadBankFileData(VstSynth& synth, const std::vector<uint8_t>& bytes);
+void loadBankFileData(Instrument& synth, const std::vector<uint8_t>& bytes);

@@ -1,19 +1,19 @@
 // The 128 programs: names, selection and application, copies, and the bank
-// and program chunks hosts save.
+// and program states hosts save.
 #include "engine/parameter_index.h"
-#include "platform/os/message_box.h"
 #include "instrument/engine_guard.h"
-#include "plugin/vst_synth.h"
+#include "instrument/instrument.h"
+#include "platform/os/message_box.h"
 
 #include <cstring>
 
-void VstSynth::setProgram(int32_t program) {
+void Instrument::setProgram(int32_t program) {
     if (program < 0 || program >= kProgramCount) return;
     LongOperation operation(engineGuard, longOperation);
     // Only a program applied by this very call (through its parameters) is
     // refused; a request from another thread waits for the guard instead.
     if (programLoadingFlag) return;
-    configureSampleRate(sampleRate);
+    configureSampleRate(sampleRate());
     programLoadingFlag = true;
     programLock.lock();
     engine.resetVoices();
@@ -26,25 +26,23 @@ void VstSynth::setProgram(int32_t program) {
     for (int32_t i = 0; i < kParameterTableSize; ++i) setParameter(i, parameterValue(i));
     programLock.unlock();
     programLoadingFlag = false;
-    if (updateDisplay()) updateDisplay();
+    if (shell.refreshHostDisplay()) shell.refreshHostDisplay();
 }
 
-void VstSynth::setProgramName(char* name) {
+void Instrument::setProgramName(const char* name) {
     os::LockGuard guard(engineGuard);
     storeName(synthBank.programs[currentProgram()].name, name, kProgramNameSize);
 }
 
-void VstSynth::getProgramName(char* name) {
-    loadName(name, synthBank.programs[currentProgram()].name, kProgramNameSize - 1);
+void Instrument::programName(int32_t program, char* text) const {
+    if (program < 0 || program >= kProgramCount) {
+        text[0] = '\0';
+        return;
+    }
+    loadName(text, synthBank.programs[program].name, kProgramNameSize - 1);
 }
 
-bool VstSynth::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text) {
-    if (index < 0 || index >= kProgramCount) return false;
-    loadName(text, synthBank.programs[index].name, kProgramNameSize - 1);
-    return true;
-}
-
-bool VstSynth::copyProgram(int32_t destination) {
+bool Instrument::copyProgram(int32_t destination) {
     if (destination < 0 || destination >= kProgramCount) return false;
     os::LockGuard guard(engineGuard);
     SynthProgram copy;
@@ -54,43 +52,41 @@ bool VstSynth::copyProgram(int32_t destination) {
 }
 
 // The host gets an image of the store taken at the call, not the live store:
-// it reads the chunk while the audio thread may change values.
-int32_t VstSynth::getChunk(void** data, bool isPreset) {
+// it reads the state while the audio thread may change values.
+std::span<const uint8_t> Instrument::bankState() {
     os::LockGuard guard(engineGuard);
-    if (isPreset) {
-        loadProgram(programChunk, synthBank.programs[currentProgram()]);
-        *data = &programChunk;
-        return kProgramChunkSize;
-    }
-    loadBank(bankChunk, synthBank);
-    *data = &bankChunk;
-    return kBankChunkSize;
+    loadBank(bankImage, synthBank);
+    return {reinterpret_cast<const uint8_t*>(&bankImage), sizeof bankImage};
 }
 
-int32_t VstSynth::setChunk(void* data, int32_t byteSize, bool isPreset) {
-    if (isPreset) {
-        uint32_t size = static_cast<uint32_t>(byteSize);
-        if (size > static_cast<uint32_t>(kProgramChunkSize)) {
-            os::showMessageBox("Error!", "Can't load preset, wrong file size!");
-            return 1;
-        }
-        LongOperation operation(engineGuard, longOperation);
-        SynthProgram& live = synthBank.programs[currentProgram()];
-        SynthProgram restored;
-        loadProgram(restored, live);
-        std::memcpy(&restored, data, size);
-        replaceNonFiniteValues(restored);
-        storeProgram(live, restored);
-        setProgram(currentProgram());
-        return 1;
+std::span<const uint8_t> Instrument::programState() {
+    os::LockGuard guard(engineGuard);
+    loadProgram(programImage, synthBank.programs[currentProgram()]);
+    return {reinterpret_cast<const uint8_t*>(&programImage), sizeof programImage};
+}
+
+void Instrument::loadProgramState(const void* data, size_t size) {
+    if (size > static_cast<size_t>(kProgramChunkSize)) {
+        os::showMessageBox("Error!", "Can't load preset, wrong file size!");
+        return;
     }
-    if (byteSize != kBankChunkSize) os::showMessageBox("Error!", "Can't load bank, wrong file size!");
     LongOperation operation(engineGuard, longOperation);
-    if (byteSize == kBankChunkSize) {
+    SynthProgram& live = synthBank.programs[currentProgram()];
+    SynthProgram restored;
+    loadProgram(restored, live);
+    std::memcpy(&restored, data, size);
+    replaceNonFiniteValues(restored);
+    storeProgram(live, restored);
+    setProgram(currentProgram());
+}
+
+void Instrument::loadBankState(const void* data, size_t size) {
+    if (size != static_cast<size_t>(kBankChunkSize)) os::showMessageBox("Error!", "Can't load bank, wrong file size!");
+    LongOperation operation(engineGuard, longOperation);
+    if (size == static_cast<size_t>(kBankChunkSize)) {
         std::memcpy(&restoredBank, data, kBankChunkSize);
         replaceNonFiniteValues(restoredBank);
         storeBank(synthBank, restoredBank);
     }
     setProgram(currentProgram());
-    return 1;
 }

@@ -1,6 +1,6 @@
 // MIDI events are never lost: not in a block given up while a host-thread
 // operation holds the engine, not when more arrive than the queue holds.
-#include "plugin/event_queue.h"
+#include "instrument/event_list.h"
 #include "tools/host/plugin_host.h"
 #include "tests/plugin_unit/synth_fixture.h"
 
@@ -100,7 +100,7 @@ TEST_F(Events, NoteOffsBeyondTheQueueStillReleaseTheirKeys) {
         VstSynth& synth = make();
         synth.resume();
         std::vector<Midi> flood = {{0x90, 60, 100}};
-        while (flood.size() < size_t(EventQueue::kCapacity) + 10) flood.push_back({0xA0, 60, 10});  // pressure: no effect
+        while (flood.size() < size_t(::EventList::kCapacity) + 10) flood.push_back({0xA0, 60, 10});  // pressure: no effect
         flood.push_back(c.release);
         const double held = tailLevel(synth, kSecond, {{0x90, 60, 100}});
         ASSERT_GT(held, 1e-3);

@@ -1,0 +1,83 @@
+#pragma once
+// The timed events of the blocks to come: MIDI messages and parameter
+// changes at their sample offsets, copied in by the format shell (a host's
+// lists are valid only during their own cycle). A block that is given up
+// keeps its events: they become due at the first sample of the next block
+// that renders. Fixed capacity, so the audio thread never allocates; a
+// shell that can split its block does so when the list is full, and a
+// note-off that still does not fit is remembered per key and released where
+// it would have come, after every event kept before it, so no key is left held.
+#include <climits>
+#include <cstdint>
+
+enum class EventKind : uint8_t { midi, parameter };
+
+struct TimedEvent {
+    int32_t offset;  // the host's sample offset in its block
+    EventKind kind;
+    uint8_t bytes[3];  // midi: the message
+    int32_t index;     // parameter: its index
+    float value;       // parameter: the value, as a host sets it
+};
+
+class EventList {
+public:
+    static constexpr int32_t kCapacity = 4096;
+
+    // [audio thread] A three-byte (or shorter, zero-padded) MIDI message.
+    void addMidi(int32_t offset, const uint8_t bytes[3]);
+    // [audio thread] A parameter change; dropped when the list is full.
+    void addParameter(int32_t offset, int32_t index, float value);
+    bool full() const { return count == kCapacity; }
+    int32_t size() const { return count - next; }
+
+    // The next event due at this 1-based position, or none.
+    const TimedEvent* due(int32_t position);
+    // The next event to hand out, without taking it.
+    const TimedEvent* peekFront() const { return next < count ? &events[next] : nullptr; }
+    // The first position from `position` on at which an event that acts may
+    // be due; `inert` names events that change nothing the render reads,
+    // which need no position of their own. INT32_MAX when nothing acts.
+    template <typename Inert>
+    int32_t nextActingPosition(int32_t position, Inert inert) const {
+        if (releasesDue()) return position;
+        const bool lostPending = (lostKeys[0] | lostKeys[1] | lostAllOff) != 0;
+        for (int32_t i = next; i < count; ++i) {
+            if (!(lostPending && i >= lostAt) && inert(events[i])) continue;
+            const int32_t at = events[i].offset;
+            return at > position ? at : position;
+        }
+        return lostPending ? position : INT32_MAX;
+    }
+    // Block end, or the block given up: what was not dispatched is due at the
+    // first sample of the next block, in its order.
+    void keepRest();
+    // Everything queued or remembered is forgotten.
+    void clear() {
+        count = next = lostAt = 0;
+        lostKeys[0] = lostKeys[1] = 0;
+        lostAllOff = 0;
+    }
+
+    // Keys whose note-off did not fit, and whether an all-notes-off did not:
+    // due once the walk reaches the place they were lost at.
+    bool releasesDue() const { return next >= lostAt && (lostKeys[0] | lostKeys[1] | lostAllOff) != 0; }
+    template <typename Release, typename ReleaseAll>
+    void releaseLost(Release release, ReleaseAll releaseAll) {
+        if (lostAllOff) releaseAll();
+        for (int32_t key = 0; key < 128; ++key)
+            if (lostKeys[key >> 6] >> (key & 63) & 1) release(key);
+        lostKeys[0] = lostKeys[1] = 0;
+        lostAllOff = 0;
+    }
+
+private:
+    void lose(const uint8_t bytes[3]);
+
+    TimedEvent events[kCapacity];
+    int32_t count = 0;
+    int32_t next = 0;
+    uint64_t lostKeys[2] = {0, 0};
+    uint8_t lostAllOff = 0;
+    int32_t lostAt = 0;  // index of the event the lost releases come before
+};
