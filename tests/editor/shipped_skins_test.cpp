@@ -229,3 +229,24 @@ TEST_F(ShippedSkins, TheBuildLeavesAPictureOfEachSkinShowingEveryControl) {
         }
     }
 }
+
+// What the instrument sets itself (a program from the host or from MIDI)
+// shows in the editor and is never reported back as the user's edit.
+TEST_F(ShippedSkins, AProgramChangeWithTheEditorOpenReachesTheHostAsNoEdit) {
+    for (const std::string& name : skins) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(openSkin(name));
+        host.automated.clear();
+        for (int program : {3, 7, 12, 0}) {
+            synth->setProgram(program);
+            for (int i = 0; i < 3; ++i) synth->getEditor()->idle();
+        }
+        play(0xC0, 5, 0);
+        for (int i = 0; i < 3; ++i) synth->getEditor()->idle();
+        EXPECT_TRUE(host.automated.empty()) << host.automated.size() << " edits, the first of parameter "
+                                            << (host.automated.empty() ? -1 : host.automated[0].index);
+        for (CControl* control : firstControls())
+            EXPECT_FLOAT_EQ(control->getValue(), shownFor(control, synth->getParameter(int32_t(control->getTag()))))
+                << control->getClassName() << " of parameter " << control->getTag();
+    }
+}

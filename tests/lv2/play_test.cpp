@@ -78,3 +78,16 @@ TEST_F(Lv2Play, ControlPortsReachTheSoundOnlyWhenTheyMove) {
     Stereo quiet = plugin->render(8192, 512);
     EXPECT_LT(rms(quiet.left, 4096, 4096), 0.5 * rms(loud.left, 4096, 4096));
 }
+
+// A host at a rate the instrument cannot play at gets no instance, rather
+// than one that plays at the wrong pitch.
+TEST_F(Lv2Play, RatesTheInstrumentCannotPlayAtGiveNoInstance) {
+    struct Case {
+        double rate;
+        bool made;
+    } cases[] = {
+        {1.0, false},   {7999.0, false}, {1e-300, false},  {INFINITY, false}, {NAN, false},
+        {-44100.0, false}, {8000.0, true}, {44100.0, true}, {384000.0, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Lv2Instance(world, c.rate).ok(), c.made) << c.rate;
+}

@@ -11,7 +11,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -88,6 +91,7 @@ protected:
         float value = 0.0f;
         if (size == sizeof value) std::memcpy(&value, buffer, sizeof value);
         static_cast<Lv2Editor*>(controller)->writes.push_back({port, size, format, value});
+        static_cast<Lv2Editor*>(controller)->writeThreads.push_back(std::this_thread::get_id());
     }
     bool idleUntil(const std::function<bool()>& done) {
         auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
@@ -108,6 +112,7 @@ protected:
     LV2UI_Resize resizeData{};
     std::pair<int, int> resized{0, 0};
     std::vector<Write> writes;
+    std::vector<std::thread::id> writeThreads;
 };
 
 } // namespace
@@ -167,4 +172,44 @@ TEST_F(Lv2Editor, APortValueFromTheHostShowsInTheEditor) {
     descriptor->port_event(ui, lv2port::controlPort(kDragParameter), sizeof value, 0, &value);
     EXPECT_TRUE(idleUntil([&] { return knobImage() != before; }));
     EXPECT_TRUE(writes.empty());
+}
+
+// A learned controller streaming on the audio thread reaches the host's
+// write function only on the user-interface thread, and closing the editor
+// while it streams is safe (the thread-sanitizer suite runs this too).
+TEST_F(Lv2Editor, ALearnedControllerReachesTheHostOnlyOnTheUserInterfaceThread) {
+    constexpr uint8_t kController = 20;
+    // The map is shared by the process: an instance made now reads it.
+    std::string folder = user.root + "/data/Pellorant Data/Aurivelle/";
+    ASSERT_TRUE(os::makeFolders(folder));
+    uint8_t map[4 * kParameterTableSize];
+    std::memset(map, 0xFF, sizeof map);
+    map[4 * kDragParameter] = kController;
+    std::memset(map + 4 * kDragParameter + 1, 0, 3);
+    ASSERT_TRUE(os::writeFileAtomically(folder + "Pluginccmap.bin", map, sizeof map));
+    { Lv2Instance reader(*world); }
+
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::atomic<bool> streaming{true};
+    std::thread audio([&] {
+        for (uint8_t value = 0; streaming.load(); value = uint8_t((value + 1) & 0x7F))
+            plugin->run(64, {{0, {0xB0, kController, value}}});
+    });
+    int writesSeen = 0;
+    bool otherThread = false;
+    for (int round = 0; round < 60; ++round) {
+        writes.clear();
+        writeThreads.clear();
+        ui = open();
+        ASSERT_NE(ui, nullptr) << round;
+        idleUntil([&] { return !writes.empty(); });
+        descriptor->cleanup(ui);
+        ui = nullptr;
+        writesSeen += int(writes.size());
+        for (std::thread::id id : writeThreads) otherThread |= id != uiThread;
+    }
+    streaming.store(false);
+    audio.join();
+    EXPECT_GT(writesSeen, 0);
+    EXPECT_FALSE(otherThread);
 }
