@@ -48,7 +48,18 @@ float envelopeDecayTime(float p) {
 
 float envelopeSustainLevel(float p) { return p < 0.001f ? 0.0f : p; }
 
-float envelopeReleaseMultiplier(float p, double sampleRate) {
+namespace {
+
+// The release's time constant in milliseconds.
+float releaseMilliseconds(float p) {
     float g = p * p + 0.005f;
-    return static_cast<float>(1.0 - 1.0 / ((g * 2000.0f + 15.0f) * sampleRate * 0.001));
+    return g * 2000.0f + 15.0f;
 }
+
+} // namespace
+
+float envelopeReleaseMultiplier(float p, double sampleRate) {
+    return static_cast<float>(1.0 - 1.0 / (releaseMilliseconds(p) * sampleRate * 0.001));
+}
+
+float envelopeReleaseTime(float p) { return releaseMilliseconds(p) * 0.001f; }

@@ -76,3 +76,5 @@ float envelopeAttackTime(float p);
 float envelopeDecayTime(float p);
 float envelopeSustainLevel(float p);
 float envelopeReleaseMultiplier(float p, double sampleRate);
+// The release's time constant in seconds, for display.
+float envelopeReleaseTime(float p);

@@ -66,10 +66,6 @@ int32_t shiftedKey(int32_t key) {
     return key <= 96 ? key - 12 : key - 24;
 }
 
-int32_t splitKey(float splitValue) {
-    return static_cast<int32_t>(static_cast<double>(splitValue) * 44.0 + 24.0);
-}
-
 void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on) {
     const int32_t c = shiftedKey(key);
     if (c == kNoKey) return;

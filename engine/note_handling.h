@@ -24,7 +24,7 @@ int32_t shiftedKey(int32_t key);
 // Keys below this reach the bass voice. The single-precision step value is
 // scaled in double precision, so steps 1, 4, 5 and 7 land just below a whole
 // number and truncate to 44, 59, 68 and 80.
-int32_t splitKey(float splitValue);
+inline int32_t splitKey(float splitValue) { return static_cast<int32_t>(static_cast<double>(splitValue) * 44.0 + 24.0); }
 
 void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on);
 void allNotesOff(EngineState& e);

@@ -3,6 +3,7 @@
 #include "engine/note_handling.h"
 #include "engine/parameter_index.h"
 #include "instrument/instrument.h"
+#include "instrument/parameter_laws.h"
 
 #include <cmath>
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr float kViolinScale = 0.4f;
 constexpr float kBassScale = 0.4f;
-constexpr float kLowCutBaseHz = 20.0f;
-constexpr float kLowCutSpanHz = 615.0f;
 constexpr float kWaveformSteps = 2.0f;
 constexpr int32_t kWaveformModes = 3;
 // A restored bank may mark a parameter unclamped: the engine still takes its
@@ -69,7 +68,7 @@ void Instrument::applyParameter(int32_t index, float v) {
         float h = (r.hpSmoothed + v) * 0.5f;
         r.monoToneStage.retune(h);
         OnePole& lowCut = e.onePoleBank[kLowCutFilterSlot];
-        lowCut.coefficient = (h * kLowCutSpanHz + kLowCutBaseHz) * kOnePoleTwoPi / lowCut.sampleRate;
+        lowCut.coefficient = lowCutFrequency(h) * kOnePoleTwoPi / lowCut.sampleRate;
         r.hpSmoothed = h;
         break;
     }

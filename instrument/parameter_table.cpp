@@ -3,20 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-const ParameterInfo kParameterInfo[kParameterTableSize] = {
-    {"Volume", 0.3f},       {"Pan", 0.5f},         {"MasterP", 0.5f},     {"VelocityAmp", 0.0f},
-    {"HP", 0.327f},         {"Brigthness", 0.815f}, {"Waveform", 0.0f},   {"Env-Attack", 0.5f},
-    {"Env-Decay", 0.1f},    {"Env-Sustain", 1.0f}, {"Env-Release", 0.1f}, {"Viola", 0.3f},
-    {"Violin", 0.0f},       {"Brass", 0.1f},       {"Horn", 0.1f},        {"Contrabass", 0.426f},
-    {"Cello", 0.426f},      {"Viola", 1.0f},       {"Violin", 1.0f},      {"Brass", 1.0f},
-    {"Horn", 1.0f},         {"Contrabass", 0.0f},  {"Cello", 0.0f},       {"KSplit", 0.5f},
-    {"Vlphs", 0.0f},        {"Configs", 1.0f},     {"Chorus", 1.0f},      {"Depth_1", 0.612f},
-    {"Depth_6", 0.234f},    {"Wide", 0.524f},      {"Stereo", 0.792f},    {"DryAdd", 0.46f},
-    {"Phaser", 0.0f},       {"Rate", 0.298f},      {"Amnt", 0.164f},      {"Stages", 0.5f},
-    {"Width", 0.98f},       {"Reverb", 0.0f},      {"Mix", 0.864f},       {"Size", 0.164f},
-    {"Brite", 0.236f},      {"Spring", 0.3f},
-};
-
 namespace {
 
 void copyName(char* field, const char* name, size_t size) {

@@ -1,11 +1,14 @@
 #pragma once
 // The parameter table and the program store: fixed-size little-endian
 // records that are also the bank and program chunks hosts save.
+#include "engine/parameter_index.h"
+#include "instrument/parameter_catalogue.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kParameterTableSize = 42;
+constexpr int kParameterTableSize = kParameterCount;
 constexpr int kProgramCount = 128;
 constexpr int kProgramNameSize = 24;
 constexpr int kParamNameSize = 24;
@@ -41,14 +44,6 @@ static_assert(offsetof(SynthBank, programs) == 1512);
 
 constexpr int32_t kBankChunkSize = sizeof(SynthBank);
 constexpr int32_t kProgramChunkSize = sizeof(SynthProgram);
-
-struct ParameterInfo {
-    const char* name;
-    float defaultValue;
-};
-
-// Names (as stored, spelling included) and defaults, by parameter index.
-extern const ParameterInfo kParameterInfo[kParameterTableSize];
 
 // The store as construction leaves it before the table is filled: every
 // descriptor per-program, clamped, value 1.0, name " "; every program "Init"
