@@ -14,6 +14,11 @@ add_compile_definitions(_USE_MATH_DEFINES)
 foreach(folder ${AURIVELLE_PRODUCT_FOLDERS})
   add_subdirectory(${folder})
 endforeach()
+foreach(shell plugin/clap plugin/vst3)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${shell}/CMakeLists.txt)
+    add_subdirectory(${shell})
+  endif()
+endforeach()
 
 # The files beside the DLL, as the Linux bundle has them.
 if(AURIVELLE_LINUX_BUNDLE)
