@@ -127,6 +127,9 @@ public:
         int32_t state;
     };
     NoteActivity noteActivity() const;
+    // [audio] Whether any voice still sounds for this MIDI key (its release
+    // tail included), for formats that tell the host when a note has ended.
+    bool keySounding(int32_t key) const;
 
     // [any] Whether a program is being applied (the render outputs silence).
     bool isProgramLoading() const { return programLoadingFlag.load(std::memory_order_relaxed); }
