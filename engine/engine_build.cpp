@@ -95,7 +95,7 @@ void buildEngine(EngineState& e, double rate) {
     e.initialising = 1;
     e.engineSampleRate = rate;
     e.voiceCount = kDefaultVoiceCount;
-    e.voiceCountSetting = 1.0f;
+    e.voiceCountSetting = kDefaultVoiceCountSetting;
     e.sleeping = 1;
 
     e.polyNotes.setCapacity(e.voiceCount);
@@ -173,7 +173,7 @@ void setVoiceCount(EngineState& e, float setting) {
     e.voiceCountSetting = setting;
     // Settings outside 0..1 are held to the 6..44 slots the engine has.
     float v = setting > 1.0f ? 1.0f : (setting >= 0.0f ? setting : 0.0f);
-    int32_t count = static_cast<int32_t>(v * 38.0f + 0.5f) + kMinVoiceCount;
+    int32_t count = static_cast<int32_t>(v * kVoiceCountSpan + 0.5f) + kMinVoiceCount;
     e.voiceCount = count;
     if (count == e.polyNotes.capacity) return;
     // Slots that stop playing are silenced and let go of their keys: their

@@ -40,7 +40,7 @@ constexpr double kSemitoneRatio = 1.0594630943593;  // pitchFactor per semitone 
 
 struct EngineState {
     double engineSampleRate = kDefaultSampleRate;
-    float voiceCountSetting = 1.0f;
+    float voiceCountSetting = kDefaultVoiceCountSetting;
     int32_t voiceCount = kDefaultVoiceCount;
     float mixFrame[2] = {0.0f, 0.0f};
     uint8_t initialising = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
-#include "platform/vst/fx_format.h"
+#include "instrument/fx_format.h"
 #include "instrument/instrument.h"
 #include "instrument/unique_id.h"
 
@@ -15,23 +15,23 @@ namespace {
 constexpr const char* kDefaultBankName = "default.fxb";
 constexpr const char* kLoaderCaption = "Preset loader";
 
-void loadChunkBank(Instrument& synth, const std::vector<uint8_t>& bytes, const vst::BigEndianReader& in) {
-    size_t available = in.available(vst::kFxBankHeaderSize + vst::kFxChunkSizeField);
-    uint32_t claimed = in.u32(vst::kFxBankHeaderSize);
+void loadChunkBank(Instrument& synth, const std::vector<uint8_t>& bytes, const fxb::BigEndianReader& in) {
+    size_t available = in.available(fxb::kFxBankHeaderSize + fxb::kFxChunkSizeField);
+    uint32_t claimed = in.u32(fxb::kFxBankHeaderSize);
     size_t size = claimed < available ? claimed : available;
     std::vector<uint8_t> chunk(bytes.begin() + static_cast<long>(bytes.size() - available),
                                bytes.begin() + static_cast<long>(bytes.size() - available + size));
     synth.loadBankState(chunk.data(), size);
 }
 
-void loadRegularBank(Instrument& synth, const vst::BigEndianReader& in, int32_t numPrograms) {
+void loadRegularBank(Instrument& synth, const fxb::BigEndianReader& in, int32_t numPrograms) {
     int32_t remembered = synth.currentProgram();
-    size_t offset = vst::kFxBankHeaderSize;
+    size_t offset = fxb::kFxBankHeaderSize;
     int32_t count = numPrograms < kProgramCount ? numPrograms : kProgramCount;
-    for (int32_t i = 0; i < count && in.has(offset, vst::kFxProgramHeaderSize); ++i) {
+    for (int32_t i = 0; i < count && in.has(offset, fxb::kFxProgramHeaderSize); ++i) {
         synth.setProgram(i);
-        uint32_t numParams = in.u32(offset + vst::kFxCountOffset);
-        size_t params = offset + vst::kFxProgramHeaderSize;
+        uint32_t numParams = in.u32(offset + fxb::kFxCountOffset);
+        size_t params = offset + fxb::kFxProgramHeaderSize;
         for (uint32_t j = 0; j < numParams && j < kParameterTableSize && in.has(params + 4 * j, 4); ++j)
             synth.setParameter(static_cast<int32_t>(j), in.f32(params + 4 * j));
         // A record claiming more values than the file holds ends the walk
@@ -55,17 +55,17 @@ void loadDefaultBank(Instrument& synth) {
 }
 
 void loadBankFileData(Instrument& synth, const std::vector<uint8_t>& bytes) {
-    vst::BigEndianReader in(bytes);
-    if (!in.has(0, vst::kFxCommonHeaderSize)) {
+    fxb::BigEndianReader in(bytes);
+    if (!in.has(0, fxb::kFxCommonHeaderSize)) {
         os::showMessageBox(kLoaderCaption, "Default bank error: not an fxb file");
         return;
     }
     int32_t chunkMagic = in.i32(0);
-    int32_t fxMagic = in.i32(vst::kFxMagicOffset);
-    int32_t fxID = in.i32(vst::kFxIdOffset);
-    int32_t numPrograms = in.i32(vst::kFxCountOffset);
-    bool bank = fxMagic == vst::kFxRegularBankMagic || fxMagic == vst::kFxChunkBankMagic;
-    if (chunkMagic != vst::kFxChunkMagic || !bank) {
+    int32_t fxMagic = in.i32(fxb::kFxMagicOffset);
+    int32_t fxID = in.i32(fxb::kFxIdOffset);
+    int32_t numPrograms = in.i32(fxb::kFxCountOffset);
+    bool bank = fxMagic == fxb::kFxRegularBankMagic || fxMagic == fxb::kFxChunkBankMagic;
+    if (chunkMagic != fxb::kFxChunkMagic || !bank) {
         os::showMessageBox(kLoaderCaption, "Default bank error: not an fxb file");
         return;
     }
@@ -73,6 +73,6 @@ void loadBankFileData(Instrument& synth, const std::vector<uint8_t>& bytes) {
         os::showMessageBox(kLoaderCaption, "Default bank error: wrong unique ID");
         return;
     }
-    if (fxMagic == vst::kFxChunkBankMagic) loadChunkBank(synth, bytes, in);
+    if (fxMagic == fxb::kFxChunkBankMagic) loadChunkBank(synth, bytes, in);
     else loadRegularBank(synth, in, numPrograms);
 }

@@ -33,6 +33,8 @@ public:
 
     // The next event due at this 1-based position, or none.
     const TimedEvent* due(int32_t position);
+    // The next event, taken whether or not it is due yet.
+    const TimedEvent* takeNext() { return next < count ? &events[next++] : nullptr; }
     // The next event to hand out, without taking it.
     const TimedEvent* peekFront() const { return next < count ? &events[next] : nullptr; }
     // The first position from `position` on at which an event that acts may

@@ -23,6 +23,10 @@ bool controllerIsBound(int32_t controller) {
     return false;
 }
 
+bool isProgramChange(const TimedEvent* event) {
+    return event && event->kind == EventKind::midi && (event->bytes[0] & 0xF0) == kProgramStatus;
+}
+
 } // namespace
 
 void Instrument::processDueEvents(int32_t position) {
@@ -50,8 +54,20 @@ bool Instrument::changesNothing(const TimedEvent& event) const {
 }
 
 void Instrument::dispatch(const TimedEvent& event) {
-    if (event.kind == EventKind::parameter) setParameter(event.index, event.value);
-    else dispatchMidiMessage(event.bytes);
+    if (event.kind == EventKind::parameter) {
+        setParameter(event.index, event.value);
+        return;
+    }
+    if (!isProgramChange(&event)) {
+        dispatchMidiMessage(event.bytes);
+        return;
+    }
+    // A run of program changes with nothing between them selects the last:
+    // each would silence what the one before chose, and applying a program
+    // costs far more than a sample.
+    const TimedEvent* chosen = &event;
+    while (isProgramChange(events.peekFront())) chosen = events.takeNext();
+    dispatchMidiMessage(chosen->bytes);
 }
 
 // Note-offs that did not fit in the list still end their keys.

@@ -25,6 +25,6 @@ VstSynth& synth() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
-    loadBankFileData(synth(), bytes);
+    loadBankFileData(synth().core(), bytes);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The hostile host driven by the fuzzer's bytes: whatever the steps, the
 // output stays finite and within range, and the factory bank, program 0 and
 // a resume bring back the fresh sound. A failure aborts with the step.
+#include "engine/engine_sizes.h"
+#include "engine/parameter_index.h"
 #include "platform/os/message_box.h"
 #include "plugin/vst2/vst_synth.h"
 #include "tests/plugin/chord.h"
@@ -84,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     effect->dispatcher(effect, vst::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     effect->dispatcher(effect, vst::effSetChunk, 0, vst::intptr(bank.size()), bank.data(), 0.0f);
     effect->dispatcher(effect, vst::effSetProgram, 0, 0, nullptr, 0.0f);
+    // The walk may have set any voice count; a fresh instance's comes back too.
+    effect->setParameter(effect, kVoiceCountParameter, kDefaultVoiceCountSetting);
     effect->dispatcher(effect, vst::effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, vst::effMainsChanged, 0, 1, nullptr, 0.0f);
     const Sound got = measure(effect);

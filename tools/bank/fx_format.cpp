@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace vst;
+using namespace fxb;
 
 namespace {
 

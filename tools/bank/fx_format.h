@@ -2,7 +2,7 @@
 // FXB bank and FXP program files of this instrument, read and written.
 // The file headers are big-endian; the chunks inside 'FBCh' and 'FPCh' files
 // are the little-endian images of SynthBank and SynthProgram.
-#include "platform/vst/fx_format.h"
+#include "instrument/fx_format.h"
 #include "instrument/parameter_table.h"
 #include "instrument/unique_id.h"
 

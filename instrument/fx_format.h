@@ -1,10 +1,10 @@
 #pragma once
-// Bank (.fxb) and program (.fxp) files of the plug-in interface. Every header
+// Bank (.fxb) and program (.fxp) files. Every header
 // field is big-endian: the common header chunkMagic, byteSize, fxMagic,
 // version, fxID, fxVersion, numPrograms / numParams; then a bank has
 // future[128] and a program prgName[28]; then parameter records or values,
 // or an int32 chunk size and an opaque chunk.
-#include "platform/vst/aeffect.h"
+#include "instrument/unique_id.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +12,13 @@
 #include <span>
 #include <vector>
 
-namespace vst {
+namespace fxb {
 
-constexpr int32_t kFxChunkMagic = fourCharCode('C', 'c', 'n', 'K');
-constexpr int32_t kFxRegularBankMagic = fourCharCode('F', 'x', 'B', 'k');
-constexpr int32_t kFxChunkBankMagic = fourCharCode('F', 'B', 'C', 'h');
-constexpr int32_t kFxRegularProgramMagic = fourCharCode('F', 'x', 'C', 'k');
-constexpr int32_t kFxChunkProgramMagic = fourCharCode('F', 'P', 'C', 'h');
+constexpr int32_t kFxChunkMagic = fourCharId('C', 'c', 'n', 'K');
+constexpr int32_t kFxRegularBankMagic = fourCharId('F', 'x', 'B', 'k');
+constexpr int32_t kFxChunkBankMagic = fourCharId('F', 'B', 'C', 'h');
+constexpr int32_t kFxRegularProgramMagic = fourCharId('F', 'x', 'C', 'k');
+constexpr int32_t kFxChunkProgramMagic = fourCharId('F', 'P', 'C', 'h');
 
 constexpr size_t kFxMagicOffset = 8;
 constexpr size_t kFxIdOffset = 16;
@@ -72,4 +72,4 @@ inline void appendF32(std::vector<uint8_t>& out, float value) {
     appendU32(out, bits);
 }
 
-} // namespace vst
+} // namespace fxb
