@@ -94,3 +94,30 @@ TEST_F(Lv2State, AMidiProgramChangeSelectsTheProgram) {
     plugin.render(512, 512, {{0, {0xC3, 17, 0}}});
     EXPECT_EQ(plugin.program(), 17);
 }
+
+// A port the host set before any block ran (a script, then save) is what
+// the saved state holds, so after reopening the sound and the host's port
+// agree. A program chosen by MIDI stays the state's: the restored bank wins
+// over ports the host restores as they stood.
+TEST_F(Lv2State, APortSetBeforeAnyBlockIsSavedAndPlaysAfterReopening) {
+    auto volumeIn = [](const std::vector<uint8_t>& bank, int program) {
+        float v = -1.0f;
+        std::memcpy(&v, bank.data() + 1512 + 192 * program + 24 + 4 * kVolume, sizeof v);
+        return v;
+    };
+    Lv2Instance first(world);
+    first.controls[kVolume] = 0.0f;
+    SavedState state = first.save();
+    const std::vector<uint8_t> bank = state.properties[world.urids.map(lv2port::kBankKey)].bytes;
+    ASSERT_EQ(bank.size(), size_t(kBankChunkSize));
+    EXPECT_EQ(volumeIn(bank, 0), 0.0f);
+
+    Lv2Instance second(world);
+    second.controls[kVolume] = 0.0f;  // the host restores its port too
+    ASSERT_EQ(second.restore(state), LV2_STATE_SUCCESS);
+    const Stereo out = second.render(8192, 512, {{0, {0x90, 60, 110}}});
+    double energy = 0.0;
+    for (float s : out.left) energy += double(s) * s;
+    EXPECT_EQ(energy, 0.0);
+    EXPECT_EQ(volumeIn(second.bank(), 0), 0.0f);
+}
