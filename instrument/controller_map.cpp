@@ -54,25 +54,46 @@ void decodeControllerMap(const uint8_t* bytes, size_t size) {
 
 void loadControllerMap() {
     const std::string dataPath = dataFolderMapPath();
+    // A link, FIFO or device the user keeps at the map's place is theirs:
+    // it is never replaced (nor waited on).
+    const bool leftAlone = !dataPath.empty() && !os::isReplaceableFile(dataPath);
+    if (leftAlone)
+        std::fprintf(stderr, "Aurivelle: %s is not a regular file; it is left as it is and MIDI controller bindings "
+                             "are not saved\n", dataPath.c_str());
     std::string path = dataPath;
-    if (path.empty() || !os::fileExists(path)) path = os::moduleFolder() + kControllerMapFileName;
-    if (!os::fileExists(path)) {
+    std::vector<uint8_t> bytes;
+    // Only what a map can hold is read, however large the file.
+    os::FileRead read = path.empty() ? os::FileRead::missing : os::readRegularFile(path, kControllerMapFileSize, bytes);
+    if (read == os::FileRead::missing) {
+        path = os::moduleFolder() + kControllerMapFileName;
+        read = os::readRegularFile(path, kControllerMapFileSize, bytes);
+    }
+    switch (read) {
+    case os::FileRead::missing:
         // Without a data folder the map lives in memory: a later instance
         // keeps what an earlier one learned.
         if (!dataPath.empty()) decodeControllerMap(nullptr, 0);
         mapMayReplaceFile.store(true);
         return;
-    }
-    std::vector<uint8_t> bytes;
-    if (!os::readFile(path, bytes)) {
-        std::fprintf(stderr, "Aurivelle: cannot read %s; it is left as it is and MIDI controller bindings start empty\n",
-                     path.c_str());
+    case os::FileRead::notRegular:
+    case os::FileRead::failed:
+        if (!leftAlone || path != dataPath)
+            std::fprintf(stderr,
+                         "Aurivelle: cannot read %s; it is left as it is and MIDI controller bindings start empty\n",
+                         path.c_str());
         decodeControllerMap(nullptr, 0);
         mapMayReplaceFile.store(false);
         return;
+    case os::FileRead::ok: break;
     }
-    decodeControllerMap(bytes.data(), bytes.size() < kControllerMapFileSize ? bytes.size() : kControllerMapFileSize);
-    mapMayReplaceFile.store(true);
+    decodeControllerMap(bytes.data(), bytes.size());
+    // A file shorter than a map (a write cut short, an empty file) is not a
+    // map of no bindings: it is kept until the user changes one.
+    const bool whole = bytes.size() == kControllerMapFileSize;
+    if (!whole && path == dataPath)
+        std::fprintf(stderr, "Aurivelle: %s holds %zu bytes, not a whole controller map; it is left as it is until a "
+                             "binding is learned or forgotten\n", path.c_str(), bytes.size());
+    mapMayReplaceFile.store(whole || path != dataPath);
 }
 
 void markControllerMapChanged() { mapMayReplaceFile.store(true); }

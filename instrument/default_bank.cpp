@@ -46,8 +46,11 @@ void loadRegularBank(Instrument& synth, const fxb::BigEndianReader& in, int32_t 
 
 void loadDefaultBank(Instrument& synth) {
     defaultBankMissing = false;
+    // Far more than 128 programs of any size a bank file holds; a FIFO or
+    // device named like the bank is never waited on.
+    constexpr size_t kLargestBankFile = 1 << 20;
     std::vector<uint8_t> bytes;
-    if (!os::readFile(os::moduleFolder() + kDefaultBankName, bytes)) {
+    if (os::readRegularFile(os::moduleFolder() + kDefaultBankName, kLargestBankFile, bytes) != os::FileRead::ok) {
         defaultBankMissing = true;
         return;
     }

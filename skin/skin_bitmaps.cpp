@@ -4,6 +4,7 @@
 #include "skin/skin_files.h"
 #include "skin/skin_text.h"
 
+#include <exception>
 #include <new>
 #include <string>
 
@@ -37,11 +38,21 @@ CBitmap* getSkinBitmap(SkinContext& context, std::string_view name) {
     }
     auto* bitmap = new (std::nothrow) CBitmap(0, 0);
     if (!bitmap) return nullptr;
-    if (isSkinRelativePath(name)) {
-        const std::string found = findInFolder(context.skinFolder, name);
-        bitmap->loadFromFile(found.empty() ? context.skinFolder + std::string(name) : found);
-        applySkinColourKey(*bitmap);
+    // A file that cannot be loaded, for want of memory among other things,
+    // leaves the bitmap empty; no exception reaches the skin's loader.
+    try {
+        if (isSkinRelativePath(name)) {
+            const std::string found = findInFolder(context.skinFolder, name);
+            bitmap->loadFromFile(found.empty() ? context.skinFolder + std::string(name) : found);
+            applySkinColourKey(*bitmap);
+        }
+    } catch (const std::exception&) {
     }
-    context.bitmaps.append(SkinBitmapRecord{std::string(name), bitmap});
+    try {
+        context.bitmaps.append(SkinBitmapRecord{std::string(name), bitmap});
+    } catch (const std::exception&) {
+        bitmap->forget();
+        return nullptr;
+    }
     return bitmap;
 }

@@ -140,8 +140,11 @@ std::ptrdiff_t parseXmlElement(std::string_view text, std::ptrdiff_t position, X
 }
 
 XmlElement* readXmlFile(const std::string& path) {
+    // A skin description is a few kilobytes; a FIFO or device is never one,
+    // and is never waited on.
+    constexpr size_t kLargestDescription = 4 << 20;
     std::vector<uint8_t> bytes;
-    if (!os::readFile(path, bytes)) return nullptr;
+    if (os::readRegularFile(path, kLargestDescription, bytes) != os::FileRead::ok) return nullptr;
     // Line ends arrive as LF, as a text-mode read would deliver them.
     std::string text;
     text.reserve(bytes.size());

@@ -35,9 +35,21 @@ struct BitmapSurfaces {
     BitmapCopy keyed;  // without the transparent colour
 };
 
-// False (and nothing decoded) for a file or bytes that hold no picture.
+// The largest image a skin may hold: 8192 pixels on a side and 32
+// megapixels in all, room for double-resolution copies of its bitmaps.
+// Larger ones are refused before they are decoded.
+constexpr int kMaxBitmapSide = 8192;
+constexpr int64_t kMaxBitmapPixels = int64_t(32) << 20;
+inline bool isAcceptableBitmapSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           width * height <= kMaxBitmapPixels;
+}
+
+// False (and nothing decoded) for a file or bytes that hold no picture, a
+// picture beyond the size above or in a format skins do not use, or one
+// there is no memory for; no exception leaves them.
 bool decodeImageFile(const std::string& path, DecodedImage& image);
-// `size` is at least 1 and fits an int.
+// `size` is at least 1.
 bool decodeImage(const uint8_t* bytes, size_t size, DecodedImage& image);
 
 // An image drawing `pixels` (premultiplied ARGB words), which outlive it.

@@ -7,34 +7,82 @@
 #include "platform/gui/cdrawcontext.h"
 #include "platform/os/files.h"
 
+#include <cstdlib>
+
+namespace {
+
+// No single block the decoder asks for is larger than the pixels of the
+// largest image at 16 bits a channel, so compressed data that expands far
+// beyond its image's size fails instead of taking the host's memory.
+constexpr size_t kMaxDecoderBlock = size_t(kMaxBitmapPixels) * 8 + (size_t(1) << 20);
+
+void* limitedMalloc(size_t size) { return size > kMaxDecoderBlock ? nullptr : std::malloc(size); }
+void* limitedRealloc(void* block, size_t size) { return size > kMaxDecoderBlock ? nullptr : std::realloc(block, size); }
+
+} // namespace
+
+// Only the formats skin images come in; the decoder's others (PSD, HDR,
+// PIC, PNM) are left out.
+#define STBI_MALLOC(size) limitedMalloc(size)
+#define STBI_REALLOC(block, size) limitedRealloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
 #include <stb/stb_image.h>
+
+#include <memory>
+#include <new>
 
 struct BitmapImage {
     cairo_surface_t* surface = nullptr;
 };
 
+namespace {
+
+// An image file is never larger than its largest pixels uncompressed, with
+// room for headers and palettes.
+constexpr size_t kMaxImageFileBytes = size_t(kMaxBitmapPixels) * 4 + (size_t(1) << 20);
+
+struct StbFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+} // namespace
+
 bool decodeImageFile(const std::string& path, DecodedImage& image) {
     std::vector<uint8_t> bytes;
-    if (!os::readFile(path, bytes) || bytes.empty() || bytes.size() > size_t(INT32_MAX)) return false;
+    // Read without waiting on a FIFO; a file beyond any skin image's size is not one.
+    if (os::readRegularFile(path, kMaxImageFileBytes + 1, bytes) != os::FileRead::ok) return false;
+    if (bytes.empty() || bytes.size() > kMaxImageFileBytes) return false;
     return decodeImage(bytes.data(), bytes.size(), image);
 }
 
 bool decodeImage(const uint8_t* bytes, size_t size, DecodedImage& image) {
+    if (size > size_t(INT32_MAX)) return false;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
-    if (!rgba) return false;
+    // The header's size is checked before a single pixel is decoded.
+    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels) || !isAcceptableBitmapSize(w, h)) return false;
+    std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4));
+    if (!rgba || !isAcceptableBitmapSize(w, h)) return false;
+    try {
+        const size_t count = size_t(w) * size_t(h);
+        std::vector<uint32_t> pixels(count);
+        for (size_t i = 0; i < count; i++) {
+            const stbi_uc* p = rgba.get() + i * 4;
+            pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
+        image.pixels.swap(pixels);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     image.width = w;
     image.height = h;
-    const size_t count = size_t(w) * size_t(h);
-    image.pixels.resize(count);
-    for (size_t i = 0; i < count; i++) {
-        const stbi_uc* p = rgba + i * 4;
-        image.pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    stbi_image_free(rgba);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/gui/bitmap_surfaces.h"
 
+#include <exception>
+
 namespace {
 
 uint32_t premultiply(uint32_t p) {
@@ -62,29 +64,49 @@ CBitmap::~CBitmap() { releaseSurfaces(cache); }
 
 void CBitmap::resize(CCoord w, CCoord h) {
     if (w <= 0 || h <= 0) w = h = 0;
+    // A size there is no memory for gives the empty bitmap.
+    try {
+        data.assign(size_t(w) * size_t(h), 0u);
+    } catch (const std::exception&) {
+        std::vector<uint32_t>().swap(data);
+        w = h = 0;
+    }
     width = w;
     height = h;
-    data.assign(size_t(w) * size_t(h), 0u);
     version++;
 }
 
 bool CBitmap::adopt(DecodedImage& image) {
-    resize(image.width, image.height);
     data.swap(image.pixels);
+    width = image.width;
+    height = image.height;
+    version++;
     return true;
 }
 
+// Whatever goes wrong while loading, the bitmap is empty, as for a missing
+// file, and no exception reaches the skin or the host.
 bool CBitmap::loadFromFile(const std::string& path) {
     resize(0, 0);
-    DecodedImage image;
-    return decodeImageFile(path, image) && adopt(image);
+    try {
+        DecodedImage image;
+        return decodeImageFile(path, image) && adopt(image);
+    } catch (const std::exception&) {
+        resize(0, 0);
+        return false;
+    }
 }
 
 bool CBitmap::loadFromMemory(const uint8_t* bytes, size_t size) {
     resize(0, 0);
     if (!bytes || size == 0 || size > size_t(INT32_MAX)) return false;
-    DecodedImage image;
-    return decodeImage(bytes, size, image) && adopt(image);
+    try {
+        DecodedImage image;
+        return decodeImage(bytes, size, image) && adopt(image);
+    } catch (const std::exception&) {
+        resize(0, 0);
+        return false;
+    }
 }
 
 uint32_t* CBitmap::pixels() {

@@ -20,7 +20,9 @@ public:
     CBitmap(const CBitmap&) = delete;
     CBitmap& operator=(const CBitmap&) = delete;
 
-    // Decodes BMP, PNG, GIF, JPEG or TGA. On failure the bitmap is 0 x 0.
+    // Decodes BMP, PNG, GIF, JPEG, and TGA on Linux or TIFF on Windows, of
+    // at most 8192 pixels on a side and 32 megapixels. On failure, a larger image
+    // or one there is no memory for among them, the bitmap is 0 x 0.
     bool loadFromFile(const std::string& path);
     // The same from bytes already in memory.
     bool loadFromMemory(const uint8_t* data, size_t size);

@@ -7,6 +7,9 @@
 #include "platform/gui/cdrawcontext.h"
 #include "platform/gui/gdiplus_surface.h"
 
+#include <new>
+#include <vector>
+
 // GDI+ runs while a cached image exists.
 struct BitmapImage {
     BitmapImage(uint32_t* pixels, int width, int height)
@@ -17,21 +20,40 @@ struct BitmapImage {
 
 namespace {
 
-// Copies a decoded GDI+ image into straight ARGB words.
+// The formats skins use; GDI+ also opens icons, metafiles and EXIF files.
+bool isSkinFormat(Gdiplus::Image& source) {
+    GUID format{};
+    if (source.GetRawFormat(&format) != Gdiplus::Ok) return false;
+    const GUID allowed[] = {Gdiplus::ImageFormatBMP, Gdiplus::ImageFormatPNG, Gdiplus::ImageFormatGIF,
+                            Gdiplus::ImageFormatJPEG, Gdiplus::ImageFormatTIFF};
+    for (const GUID& skinFormat : allowed)
+        if (IsEqualGUID(format, skinFormat)) return true;
+    return false;
+}
+
+// Copies a decoded GDI+ image into straight ARGB words. Its size is checked
+// before any pixel is converted or copied.
 bool takePixels(Gdiplus::Bitmap& source, DecodedImage& image) {
-    if (source.GetLastStatus() != Gdiplus::Ok) return false;
-    const int w = int(source.GetWidth());
-    const int h = int(source.GetHeight());
-    if (w <= 0 || h <= 0) return false;
+    if (source.GetLastStatus() != Gdiplus::Ok || !isSkinFormat(source)) return false;
+    const UINT width = source.GetWidth();
+    const UINT height = source.GetHeight();
+    if (!isAcceptableBitmapSize(width, height)) return false;
+    const int w = int(width), h = int(height);
+    std::vector<uint32_t> pixels;
+    try {
+        pixels.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     Gdiplus::Rect all(0, 0, w, h);
     Gdiplus::BitmapData locked{};
     if (source.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &locked) != Gdiplus::Ok) return false;
-    image.pixels.resize(size_t(w) * size_t(h));
     for (int y = 0; y < h; y++) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride);
-        std::copy(row, row + w, image.pixels.begin() + ptrdiff_t(y) * w);
+        std::copy(row, row + w, pixels.begin() + ptrdiff_t(y) * w);
     }
     source.UnlockBits(&locked);
+    image.pixels.swap(pixels);
     image.width = w;
     image.height = h;
     return true;

@@ -31,9 +31,27 @@ std::vector<std::string> listFolders(const std::string& path);
 std::vector<std::string> listEntries(const std::string& path);
 
 bool readFile(const std::string& path, std::vector<uint8_t>& data);
-// Writes to a temporary file beside path, then renames it over path, so a
-// reader never sees a partial file. An existing file's mode is kept.
+
+enum class FileRead {
+    ok,
+    missing,     // nothing at the path
+    notRegular,  // a FIFO, device or folder (or a link to one): never opened for reading
+    failed,      // there, but it cannot be opened or read
+};
+// At most `limit` bytes from the start of a regular file (a link is followed
+// to one). Never waits on a FIFO or device, and never holds more than
+// `limit` bytes however large the file is.
+FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& data);
+
+// Writes to a temporary file beside path, created afresh under a name of its
+// own (never through a link or file already there), flushes it to the disk
+// and renames it over path, so a reader never sees a partial file. An
+// existing file's mode is kept. Something at path that is not a regular
+// file (a link, FIFO, device or folder) is never replaced: false.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+// True when writeFileAtomically may replace what is at path: nothing, or a
+// regular file that is not a link.
+bool isReplaceableFile(const std::string& path);
 
 // Opens a document with the desktop's viewer (argument vector, no shell).
 // `viewer` is tried first when not empty. Returns true when a viewer started.

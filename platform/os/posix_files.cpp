@@ -1,5 +1,7 @@
 #include "platform/os/files.h"
 
+#include "platform/os/posix_temporary.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -127,26 +129,126 @@ bool readFile(const std::string& path, std::vector<uint8_t>& data) {
     return ok;
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
-    std::string temporary = path + ".tmp." + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    // The replacement keeps the mode the user gave the file.
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
+FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& data) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::missing : FileRead::failed;
+    if (!S_ISREG(st.st_mode)) return FileRead::notRegular;
+    // Without blocking, in case a FIFO has taken the file's place since.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? FileRead::missing : FileRead::failed;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return FileRead::notRegular;
+    }
+    std::vector<uint8_t> bytes(std::min<size_t>(limit, size_t(st.st_size)));
+    size_t got = 0;
+    bool ok = true;
+    // A file that grows while it is read is read up to the limit.
+    while (got < limit) {
+        if (got == bytes.size()) bytes.resize(std::min(limit, got + 65536));
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (!ok) return FileRead::failed;
+    bytes.resize(got);
+    data.swap(bytes);
+    return FileRead::ok;
+}
+
+namespace posix {
+namespace {
+
+// Names a writer tries before it gives up; only a folder full of leftovers
+// (or of planted names) uses more than the first.
+constexpr int kTemporaryAttempts = 64;
+
+} // namespace
+
+int createTemporaryBeside(const std::string& path, mode_t mode, std::string& name) {
+    const std::string prefix = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(gettid()) + ".";
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        name = prefix + std::to_string(attempt);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     size_t written = 0;
     while (written < size) {
-        ssize_t n = write(fd, bytes + written, size - written);
+        const ssize_t n = ::write(fd, bytes + written, size - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        written += size_t(n);
     }
-    bool ok = written == size && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    return true;
+}
+
+bool publishTemporary(int fd, const std::string& temporary, const std::string& path) {
+    bool ok = fsync(fd) == 0;
+    int failure = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        errno = failure;
+        return false;
+    }
+    // The new name itself reaches the disk with its folder.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return true;
+}
+
+} // namespace posix
+
+bool isReplaceableFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    return errno == ENOENT;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
+    struct stat existing {};
+    const bool exists = lstat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    // The replacement keeps the mode the user gave the file; until then no
+    // one else may read it.
+    std::string temporary;
+    const int fd = posix::createTemporaryBeside(path, exists ? 0600 : 0644, temporary);
+    if (fd < 0) return false;
+    if ((exists && fchmod(fd, existing.st_mode & 07777) != 0) || !posix::writeAll(fd, data, size)) {
+        const int failure = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        errno = failure;
+        return false;
+    }
+    return posix::publishTemporary(fd, temporary, path);
 }
 
 namespace {

@@ -2,14 +2,24 @@
 
 #include "platform/os/files.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace os {
 namespace {
 
+// A settings file is a few short lines; a far larger one is not ours to rewrite.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
 std::mutex settingsMutex;
+std::atomic<bool> troubleTold{false};
 std::string& pathOverride() {
     static std::string path;
     return path;
@@ -35,6 +45,51 @@ std::vector<std::pair<std::string, std::string>> parse(const std::vector<uint8_t
     return entries;
 }
 
+// Told once per process: every later save fails the same way.
+void tellOnce(const std::string& path, const char* trouble) {
+    if (troubleTold.exchange(true)) return;
+    std::fprintf(stderr, "Aurivelle: the settings file %s %s; it is left as it is and settings are not saved\n",
+                 path.c_str(), trouble);
+}
+
+// Whole-file rewrites from other processes take turns: each holds the
+// settings folder locked from its read to its rename.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (fd >= 0 && flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd >= 0) close(fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd;
+};
+
+enum class Stored { entries, none, unreadable };
+
+// The file's entries; `unreadable` (and the user told) when a file is there
+// that cannot be read whole, so that no save takes it for an empty one.
+Stored readStore(const std::string& path, std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<uint8_t> bytes;
+    switch (readRegularFile(path, kMaxSettingsBytes + 1, bytes)) {
+    case FileRead::missing: return Stored::none;
+    case FileRead::notRegular: tellOnce(path, "is not a regular file"); return Stored::unreadable;
+    case FileRead::failed: tellOnce(path, "cannot be read"); return Stored::unreadable;
+    case FileRead::ok: break;
+    }
+    if (bytes.size() > kMaxSettingsBytes) {
+        tellOnce(path, "is too large to be a settings file");
+        return Stored::unreadable;
+    }
+    entries = parse(bytes);
+    return Stored::entries;
+}
+
 } // namespace
 
 std::string settingsPath() {
@@ -54,9 +109,9 @@ void overrideSettingsPath(const std::string& path) {
 
 bool readSetting(const std::string& key, std::string& value) {
     std::string path = settingsPath();
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !readFile(path, bytes)) return false;
-    for (auto& [k, v] : parse(bytes)) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (path.empty() || readStore(path, entries) != Stored::entries) return false;
+    for (auto& [k, v] : entries) {
         if (k == key) {
             value = v;
             return true;
@@ -70,11 +125,12 @@ bool writeSetting(const std::string& key, const std::string& value) {
     if (key.empty() || key.find_first_of("=\n\r") != std::string::npos) return false;
     if (value.find_first_of("\n\r") != std::string::npos) return false;
     std::string path = settingsPath();
-    if (path.empty() || !makeFolders(folderOf(path))) return false;
+    const std::string folder = folderOf(path);
+    if (path.empty() || !makeFolders(folder)) return false;
     std::lock_guard<std::mutex> guard(settingsMutex);
-    std::vector<uint8_t> bytes;
-    readFile(path, bytes);
-    auto entries = parse(bytes);
+    FolderLock lock(folder);
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (readStore(path, entries) == Stored::unreadable) return false;
     bool found = false;
     for (auto& entry : entries) {
         if (entry.first == key) {
@@ -85,7 +141,10 @@ bool writeSetting(const std::string& key, const std::string& value) {
     if (!found) entries.emplace_back(key, value);
     std::string text;
     for (auto& [k, v] : entries) text += k + "=" + v + "\n";
-    return writeFileAtomically(path, text.data(), text.size());
+    if (writeFileAtomically(path, text.data(), text.size())) return true;
+    // A link the user put there is not replaced; nor is anything else.
+    if (!isReplaceableFile(path)) tellOnce(path, "is a link or special file");
+    return false;
 }
 
 } // namespace os

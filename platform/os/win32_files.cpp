@@ -150,8 +150,9 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& data) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Sharing deletion lets a writer rename its finished file over this one meanwhile.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
@@ -164,10 +165,95 @@ bool readFile(const std::string& path, std::vector<uint8_t>& data) {
     return ok;
 }
 
+FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& data) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileRead::missing;
+        return folderExists(path) ? FileRead::notRegular : FileRead::failed;
+    }
+    // Pipes and devices (a path naming "CON", say) are not read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return FileRead::notRegular;
+    }
+    LARGE_INTEGER size{};
+    const size_t expected = GetFileSizeEx(file, &size) && size.QuadPart >= 0
+                                ? size_t(std::min<unsigned long long>(limit, (unsigned long long)size.QuadPart))
+                                : 0;
+    std::vector<uint8_t> bytes(expected);
+    size_t got = 0;
+    bool ok = true;
+    while (got < limit) {
+        if (got == bytes.size()) bytes.resize(std::min(limit, got + 65536));
+        DWORD n = 0;
+        const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - got, 1u << 20));
+        if (!ReadFile(file, bytes.data() + got, chunk, &n, nullptr)) ok = false;
+        if (!ok || n == 0) break;
+        got += n;
+    }
+    CloseHandle(file);
+    if (!ok) return FileRead::failed;
+    bytes.resize(got);
+    data.swap(bytes);
+    return FileRead::ok;
+}
+
+bool isReplaceableFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
+namespace {
+
+// Names a writer tries before it gives up; only a folder full of leftovers
+// (or of planted names) uses more than the first.
+constexpr int kTemporaryAttempts = 64;
+// Tries of the final move, the later ones a millisecond apart.
+constexpr int kMoveAttempts = 400;
+
+// A new file beside `path` under a name of this process, thread and
+// attempt, created only if nothing (not even a link) is there already.
+HANDLE createTemporaryBeside(const std::string& path, std::string& name) {
+    const std::string prefix =
+        path + ".tmp." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetCurrentThreadId()) + ".";
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        name = prefix + std::to_string(attempt);
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Moves the finished file over `path`. A reader (another instance, a virus
+// scanner) holding the old file open refuses the move for a moment; it is
+// tried again for up to a few hundred milliseconds.
+bool moveOver(const std::string& temporary, const std::string& path) {
+    for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
+        if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+        Sleep(attempt < kMoveAttempts / 2 ? 0 : 1);
+    }
+    return false;
+}
+
+} // namespace
+
 bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
-    const std::string temporary = path + ".tmp." + std::to_string(GetCurrentProcessId());
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    // A link, folder or device at the path is the user's and stays.
+    if (!isReplaceableFile(path)) return false;
+    std::string temporary;
+    HANDLE file = createTemporaryBeside(path, temporary);
     if (file == INVALID_HANDLE_VALUE) return false;
     const char* bytes = static_cast<const char*>(data);
     size_t written = 0;
@@ -179,8 +265,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
     }
     bool ok = written == size && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
-    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    if (ok && moveOver(temporary, path)) return true;
     DeleteFileA(temporary.c_str());
     return false;
 }

@@ -1,82 +1,8 @@
 // The controller map file as users keep it: bindings that must survive a file
 // the plug-in cannot read, the mode the user gave it, and no data folder.
-#include "platform/os/files.h"
-#include "instrument/controller_map.h"
-#include "tests/support/test_folder.h"
+#include "tests/data_files/map_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
-namespace {
-
-constexpr uid_t kNobody = 65534;
-
-std::vector<uint8_t> mapImage(int parameter, int32_t controller) {
-    std::vector<uint8_t> bytes(kControllerMapFileSize, 0xFF);
-    std::memcpy(bytes.data() + 4 * parameter, &controller, 4);
-    return bytes;
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-// Runs `work` in a child without root's rights over files; its exit status.
-int asUnprivilegedUser(const std::function<int()>& work) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
-        _exit(work());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class ControllerMapKeeping : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = makeTestFolder("aurivelle-map");
-        // Every level open to the unprivileged child, so only the file's own mode stops it.
-        chmod(root.c_str(), 0777);
-        folder = root + "/data/Pellorant Data/Aurivelle/";
-        ASSERT_TRUE(os::makeFolders(folder));
-        ASSERT_EQ(std::system(("chmod -R 0777 '" + root + "/data'").c_str()), 0);
-        useUserFoldersIn(root);
-        ASSERT_TRUE(os::makeFolders(root + "/module"));
-        os::overrideModuleFolder(root + "/module");
-        for (auto& entry : controllerMap) entry.store(kUnbound);
-    }
-    void TearDown() override {
-        os::overrideModuleFolder("");
-        std::system(("rm -rf '" + root + "'").c_str());
-    }
-    std::string mapPath() const { return folder + kControllerMapFileName; }
-    void writeMap(const std::vector<uint8_t>& bytes, mode_t mode) {
-        ASSERT_TRUE(os::writeFileAtomically(mapPath(), bytes.data(), bytes.size()));
-        ASSERT_EQ(chmod(mapPath().c_str(), mode), 0);
-    }
-    std::vector<uint8_t> fileBytes() const {
-        std::vector<uint8_t> bytes;
-        os::readFile(mapPath(), bytes);
-        return bytes;
-    }
-
-    std::string root;
-    std::string folder;
-};
-
-} // namespace
 
 TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
     struct Case {
@@ -86,7 +12,7 @@ TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> stored = mapImage(3, 21);
         writeMap(stored, 0600);
-        const int status = asUnprivilegedUser([&] {
+        const int status = special::asUnprivilegedUser([&] {
             testing::internal::CaptureStderr();
             loadControllerMap();
             const std::string told = testing::internal::GetCapturedStderr();
@@ -99,7 +25,7 @@ TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
             return saveControllerMap() ? 1 : 0;
         });
         ASSERT_NE(status, 2) << "the child could read the file";
-        ASSERT_NE(status, 99) << "cannot drop privileges";
+        ASSERT_NE(status, special::kCannotDropRights) << "cannot drop privileges";
         ASSERT_NE(status, 3) << "nothing said about the file that cannot be read";
         EXPECT_EQ(status, c.replaced ? 1 : 0) << c.changed;
         if (c.replaced) EXPECT_EQ(fileBytes(), mapImage(7, 40)) << c.changed;

@@ -175,7 +175,10 @@ TEST_F(ControllerMapFile, TwoParametersFollowOneController) {
 }
 
 TEST_F(ControllerMapFile, WrittenOnDestructionAndReadByTheNextInstance) {
-    writeMap({-1, -1, 74});
+    // A whole map: a shorter file is kept as it is until a binding changes.
+    std::vector<int32_t> entries(42, -1);
+    entries[2] = 74;
+    writeMap(entries);
     loadBundle().reset();
     std::vector<int32_t> saved = readMap();
     ASSERT_EQ(saved.size(), 42u);

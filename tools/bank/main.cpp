@@ -1,5 +1,6 @@
 // aurivelle-bank: preset source text to FXB/FXP files and back.
 #include "platform/os/files.h"
+#include "platform/os/output_file.h"
 #include "tools/bank/fx_format.h"
 #include "tools/bank/lv2_presets.h"
 #include "tools/bank/preset_text.h"
@@ -52,9 +53,12 @@ constexpr const char* kHelp =
     "\n"
     "Errors name the line; on any error no output file is written.\n";
 
+// A plain file is replaced whole; a device or FIFO is written in place; a
+// link is written through.
 bool writeOutput(const std::string& path, const void* data, size_t size) {
-    if (os::writeFileAtomically(path, data, size)) return true;
-    printToolError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
+    std::string reason;
+    if (os::writeOutputFile(path, data, size, reason)) return true;
+    printToolError(path, 0, reason);
     return false;
 }
 
@@ -105,8 +109,10 @@ int dump(const std::string& input, const std::string& output) {
     bool isBank = report.kind == FxKind::RegularBank || report.kind == FxKind::ChunkBank;
     std::string text = formatPresetText(*bank, isBank ? kProgramCount : 1);
     if (output.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitBadInput;
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        if (written && std::fflush(stdout) == 0) return kExitOk;
+        printToolError("standard output", 0, std::string("write failed (") + std::strerror(errno) + ")");
+        return kExitBadInput;
     }
     return writeOutput(output, text.data(), text.size()) ? kExitOk : kExitBadInput;
 }

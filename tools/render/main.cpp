@@ -9,10 +9,12 @@
 #include "tools/render/song_render.h"
 #include "tools/render/wav_writer.h"
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -163,6 +165,7 @@ int run(const RenderOptions& options) {
     }
     if (!output.finish(error)) return fail(error);
     printSummary(options.outputPath, result, options.sampleRate, options.format);
+    if (std::fflush(stdout) != 0) return fail(std::string("standard output: write failed (") + std::strerror(errno) + ")");
     return 0;
 }
 

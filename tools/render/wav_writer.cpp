@@ -1,10 +1,8 @@
 #include "tools/render/wav_writer.h"
 
-#include "platform/os/files.h"
-
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <sndfile.h>
-#include <unistd.h>
 
 namespace tool {
 namespace {
@@ -18,14 +16,6 @@ int sndfileFormat(SampleFormat format) {
     return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 }
 
-// A hidden name in the destination's folder, so the final rename stays on one file system.
-std::string temporaryBeside(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + "." + std::to_string(getpid()) + ".partial";
-}
-
 } // namespace
 
 WavWriter::~WavWriter() { discard(); }
@@ -33,21 +23,30 @@ WavWriter::~WavWriter() { discard(); }
 bool WavWriter::open(const std::string& path, int32_t sampleRate, int32_t channels, SampleFormat format,
                      std::string& error) {
     discard();
-    if (os::folderExists(path)) {
-        error = path + ": is a folder, not a file";
+    destination = path;
+    std::string reason;
+    if (!output.open(path, reason)) {
+        error = path + ": " + reason;
         return false;
+    }
+    int target = output.descriptor();
+    if (output.isStream()) {
+        scratch = std::tmpfile();
+        if (!scratch) {
+            error = path + ": cannot make a temporary file to stream from (" + std::strerror(errno) + ")";
+            discard();
+            return false;
+        }
+        target = fileno(scratch);
     }
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = sndfileFormat(format);
-    destination = path;
-    temporary = temporaryBeside(path);
-    file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    file = sf_open_fd(target, SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         error = path + ": cannot write (" + sf_strerror(nullptr) + ")";
-        std::remove(temporary.c_str());
-        temporary.clear();
+        discard();
         return false;
     }
     // Integer samples beyond full scale are clipped instead of wrapping around.
@@ -68,29 +67,52 @@ bool WavWriter::write(const float* const* channels, int32_t frames, std::string&
     return true;
 }
 
+bool WavWriter::streamScratch(std::string& error) {
+    std::string reason;
+    char buffer[65536];
+    if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) {
+        error = destination + ": write failed (" + std::strerror(errno) + ")";
+        return false;
+    }
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, scratch)) > 0) {
+        if (!output.write(buffer, n, reason)) {
+            error = destination + ": " + reason;
+            return false;
+        }
+    }
+    if (std::ferror(scratch)) {
+        error = destination + ": write failed (the temporary file could not be read back)";
+        return false;
+    }
+    return true;
+}
+
 bool WavWriter::finish(std::string& error) {
     if (!file) return false;
-    int closed = sf_close(file);
+    const int closed = sf_close(file);
     file = nullptr;
     if (closed != 0) {
         error = destination + ": write failed (" + sf_error_number(closed) + ")";
         discard();
         return false;
     }
-    if (std::rename(temporary.c_str(), destination.c_str()) != 0) {
-        error = destination + ": cannot write (the finished file could not be moved into place)";
-        discard();
-        return false;
+    bool ok = !scratch || streamScratch(error);
+    std::string reason;
+    if (ok && !output.commit(reason)) {
+        error = destination + ": " + reason;
+        ok = false;
     }
-    temporary.clear();
-    return true;
+    discard();
+    return ok;
 }
 
 void WavWriter::discard() {
     if (file) sf_close(file);
     file = nullptr;
-    if (!temporary.empty()) std::remove(temporary.c_str());
-    temporary.clear();
+    if (scratch) std::fclose(scratch);
+    scratch = nullptr;
+    output.discard();
 }
 
 } // namespace tool

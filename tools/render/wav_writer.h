@@ -1,9 +1,12 @@
 #pragma once
-// A WAV file written through libsndfile into a temporary file beside its
-// destination and renamed over it only when complete, so a failed render
-// leaves nothing behind.
+// A WAV file written through libsndfile. A plain file goes into a temporary
+// file beside its destination, renamed over it only when complete, so a
+// failed render leaves nothing behind; a device or FIFO gets the finished
+// file in place as a stream and stays what it is.
+#include "platform/os/output_file.h"
 #include "tools/render/render_options.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,16 +25,19 @@ public:
               std::string& error);
     // `channels` separate buffers of `frames` samples each.
     bool write(const float* const* channels, int32_t frames, std::string& error);
-    // Closes the file and moves it to its destination.
+    // Closes the file and moves it to its destination (or streams it there).
     bool finish(std::string& error);
     void discard();
 
-    const std::string& temporaryPath() const { return temporary; }
-
 private:
+    bool streamScratch(std::string& error);
+
     sf_private_tag* file = nullptr;
+    os::OutputFile output;
+    // A stream cannot be seeked to finish the header: the file is made here
+    // first, an unnamed temporary file.
+    std::FILE* scratch = nullptr;
     std::string destination;
-    std::string temporary;
     int32_t channelCount = 0;
     std::vector<float> interleaved;
 };
