@@ -1,0 +1,165 @@
+// The CLAP editor embedded in the host's X11 window: its size and scale,
+// show and hide, idled by the host's timer, and a pointer drag reaching the
+// host as a gesture: begin, values, end.
+#include "instrument/parameter_catalogue.h"
+#include "tests/clap/clap_instance.h"
+#include "tests/support/editor_test_skin.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/x11_host_window.h"
+
+namespace {
+
+constexpr Pixel kBackground{kEditorBackground.red, kEditorBackground.green, kEditorBackground.blue};
+constexpr uint32_t kBlock = 64;
+
+const char* kSkin =
+    "<GUI>\n"
+    "<background filename=\"back.png\"/>\n"
+    "<knob x=\"40\" y=\"60\" w=\"40\" h=\"40\" id=\"7\"/>\n"
+    "</GUI>\n";
+
+// A copy of the built CLAP folder whose default skin is the test's own.
+class ClapGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        const std::string folder = folders.root + "/Aurivelle-clap";
+        ASSERT_EQ(std::system(("cp -r '" AURIVELLE_CLAP_FOLDER "' '" + folder + "' && rm -rf '" + folder + "/skin'").c_str()), 0);
+        ASSERT_TRUE(os::makeFolders(folder + "/skin"));
+        ASSERT_TRUE(writeTestSkin(folder + "/skin/", kSkin));
+        module = std::make_unique<ClapModule>(folder + "/Aurivelle.clap");
+        ASSERT_NE(module->factory, nullptr);
+        instance = std::make_unique<ClapInstance>(*module, host, 44100.0, kBlock);
+        ASSERT_TRUE(instance->ok() && instance->gui && instance->timer);
+        windows = std::make_unique<X11HostWindow>(kEditorWidth, kEditorHeight);
+        if (!windows->ok()) GTEST_SKIP() << "cannot open the X display";
+    }
+    void TearDown() override {
+        instance.reset();
+        module.reset();
+        windows.reset();
+        EXPECT_TRUE(host.violations().empty()) << host.violations().front();
+    }
+    bool openEditor() {
+        const clap_plugin_gui_t& gui = *instance->gui;
+        if (!gui.create(instance->plugin, CLAP_WINDOW_API_X11, false)) return false;
+        clap_window_t parent{};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = windows->parent;
+        return gui.set_scale(instance->plugin, 1.0) && gui.set_parent(instance->plugin, &parent) &&
+               gui.show(instance->plugin);
+    }
+    // The host's timer, as its main loop runs it.
+    bool idleUntil(const std::function<bool()>& done) {
+        return pollUntil(done, [&] {
+            instance->timer->on_timer(instance->plugin, clap_id(host.lastTimer));
+            return true;
+        });
+    }
+    Window editorWindow() {
+        const std::vector<Window> children = windows->children();
+        return children.empty() ? 0 : children[0];
+    }
+    std::vector<AnyEvent> flushed() {
+        std::vector<AnyEvent> sent;
+        instance->process(kBlock, {}, left, right, &sent);
+        return sent;
+    }
+
+    PrivateFolders folders;
+    TestHost host;
+    std::unique_ptr<ClapModule> module;
+    std::unique_ptr<ClapInstance> instance;
+    std::unique_ptr<X11HostWindow> windows;
+    float left[kBlock] = {}, right[kBlock] = {};
+};
+
+} // namespace
+
+TEST_F(ClapGui, OnlyEmbeddedX11AtScaleOneAndOneEditorPerInstance) {
+    const clap_plugin_gui_t& gui = *instance->gui;
+    const clap_plugin_t* p = instance->plugin;
+    EXPECT_TRUE(gui.is_api_supported(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui.is_api_supported(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui.is_api_supported(p, CLAP_WINDOW_API_WAYLAND, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE(gui.get_preferred_api(p, &api, &floating));
+    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE(floating);
+    EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_WIN32, false));
+    ASSERT_TRUE(gui.create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui.set_scale(p, 2.0));
+    EXPECT_TRUE(gui.set_scale(p, 1.0));
+    EXPECT_FALSE(gui.can_resize(p));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui.get_size(p, &width, &height));
+    EXPECT_EQ(width, uint32_t(kEditorWidth));
+    EXPECT_EQ(height, uint32_t(kEditorHeight));
+    EXPECT_TRUE(gui.set_size(p, width, height));
+    EXPECT_FALSE(gui.set_size(p, width + 10, height));
+    ASSERT_EQ(host.timerPeriods.size(), 1u);
+    gui.destroy(p);
+    EXPECT_EQ(host.timersLeft, 0);
+}
+
+TEST_F(ClapGui, WithoutTheHostsTimerThereIsNoEditor) {
+    TestHost bare;
+    bare.offerTimers = false;
+    ClapInstance other(*module, bare, 44100.0, kBlock);
+    ASSERT_TRUE(other.ok());
+    EXPECT_FALSE(other.gui->create(other.plugin, CLAP_WINDOW_API_X11, false));
+}
+
+TEST_F(ClapGui, OpensInTheHostsWindowHidesShowsAndGoesWithDestroy) {
+    ASSERT_TRUE(openEditor());
+    ASSERT_EQ(windows->children().size(), 1u);
+    EXPECT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+    const clap_plugin_gui_t& gui = *instance->gui;
+    ASSERT_TRUE(gui.hide(instance->plugin));
+    EXPECT_TRUE(windows->children().empty());
+    ASSERT_TRUE(gui.show(instance->plugin));
+    EXPECT_EQ(windows->children().size(), 1u);
+    EXPECT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+    gui.destroy(instance->plugin);
+    EXPECT_TRUE(windows->children().empty());
+    EXPECT_EQ(host.timersLeft, 0);
+}
+
+TEST_F(ClapGui, APointerDragReachesTheHostAsGestureBeginValuesAndEnd) {
+    instance->process(kBlock, {paramEvent(0, clap_id(kDragParameter), 0.5)}, left, right);
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+    std::vector<AnyEvent> sent = flushed();
+    EXPECT_TRUE(sent.empty());
+    windows->moveTo(editorWindow(), kDragKnobX, kDragKnobY);
+    windows->button(1, true);
+    for (int dy = 10; dy <= 60; dy += 10) windows->moveTo(editorWindow(), kDragKnobX, kDragKnobY - dy);
+    windows->button(1, false);
+    auto ended = [&] {
+        for (const AnyEvent& e : sent)
+            if (e.header.type == CLAP_EVENT_PARAM_GESTURE_END) return true;
+        return false;
+    };
+    ASSERT_TRUE(idleUntil([&] {
+        const std::vector<AnyEvent> more = flushed();
+        sent.insert(sent.end(), more.begin(), more.end());
+        return ended();
+    }));
+    EXPECT_GT(host.flushRequests, 0);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent.front().header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(sent.front().gesture.param_id, clap_id(kDragParameter));
+    EXPECT_EQ(sent.back().header.type, CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_EQ(sent.back().gesture.param_id, clap_id(kDragParameter));
+    double last = -1.0;
+    for (size_t i = 1; i + 1 < sent.size(); ++i) {
+        ASSERT_EQ(sent[i].header.type, CLAP_EVENT_PARAM_VALUE) << i;
+        EXPECT_EQ(sent[i].param.param_id, clap_id(kDragParameter));
+        EXPECT_FALSE(sent[i].header.flags & CLAP_EVENT_DONT_RECORD);
+        last = sent[i].param.value;
+    }
+    EXPECT_EQ(last, instance->value(clap_id(kDragParameter)));
+    EXPECT_NEAR(last, 0.8, 1e-4);
+}
