@@ -21,6 +21,8 @@ public:
     virtual void performEdit(int32_t index, float value) = 0;
     // The editor wants a new size; false when the host refuses it.
     virtual bool requestSize(int32_t width, int32_t height) = 0;
+    // The plug-in format the instance runs in ("VST", "LV2", "CLAP", "VST3").
+    virtual const char* formatName() const { return ""; }
 };
 
 // What the editor side hears when the instrument's notices are taken.

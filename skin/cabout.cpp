@@ -98,17 +98,30 @@ void CAbout::drawPanel(CDrawContext* context) {
 
     char productLine[64];
     std::snprintf(productLine, sizeof productLine, "%s %s", kProductName, kProductVersion);
+    char formatLine[64];
+    std::snprintf(formatLine, sizeof formatLine, "%s", formatNotice().c_str());
     const CCoord h = getHeight();
     struct Line {
         CCoord rise;
         const char* text;
-    } lines[] = {{kProductLineRise, productLine}, {kCreditsLineRise, kCreditsLine}, {kNoticeLineRise, kTechnologyLine}};
+    } lines[] = {{kProductLineRise, productLine}, {kCreditsLineRise, kCreditsLine}, {kNoticeLineRise, formatLine}};
     context->setFont(kNormalFontSmall, kPanelFontSize, kBoldFace);
     context->setFontColor(kWhiteCColor);
     for (const Line& line : lines) {
         CRect r(size.left, size.top + h - line.rise, size.right, size.top + h - line.rise + kLineHeight);
         context->drawString(line.text, r, false, kCenterText);
     }
+}
+
+// The format the instance runs in: the VST formats' notice, or the format's name.
+std::string CAbout::formatNotice() const {
+    const char* format = "";
+    if (CFrame* frame = getFrame())
+        if (auto* editor = dynamic_cast<AEffGUIEditor*>(frame->getEditor()))
+            if (EditorHost* host = editor->getHost()) format = host->formatName();
+    const std::string name = format;
+    if (name.empty() || name == "VST" || name == "VST3") return kTechnologyLine;
+    return name + " plug-in";
 }
 
 void CAbout::openHelp() {

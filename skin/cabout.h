@@ -42,6 +42,7 @@ public:
 private:
     void drawPanel(CDrawContext* context);
     void openHelp();
+    std::string formatNotice() const;
 
     uint8_t mode = kAboutPanelMode;
     int32_t count = 0;

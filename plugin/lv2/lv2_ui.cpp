@@ -33,6 +33,7 @@ public:
         if (!resize || width <= 0 || height <= 0) return false;
         return resize->ui_resize(resize->handle, width, height) == 0;
     }
+    const char* formatName() const override { return "LV2"; }
 
     // EditorNotices: what the instrument posted, taken at idle.
     void parameterChanged(int32_t index, float value) override { editor->notices().parameterChanged(index, value); }

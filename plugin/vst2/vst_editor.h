@@ -32,6 +32,7 @@ private:
     void endEdit(int32_t index) override;
     void performEdit(int32_t index, float value) override;
     bool requestSize(int32_t width, int32_t height) override;
+    const char* formatName() const override { return "VST"; }
 
     VstSynth& synth;
     EditorWindow* view;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kEffectName = "Aurivelle";
 constexpr const char* kProductName = "Aurivelle";
-constexpr const char* kVendorAddress = "https://pellorant.example/aurivelle";
+constexpr const char* kVendorName = "Pellorant";
 constexpr const char* kPinLabel = "AUV";
 constexpr int32_t kWheelVendor = vst::fourCharCode('s', 't', 'C', 'A');
 constexpr int32_t kWheelMessage = vst::fourCharCode('W', 'h', 'e', 'e');
@@ -129,7 +129,7 @@ bool VstSynth::getEffectName(char* name) {
 }
 
 bool VstSynth::getVendorString(char* text) {
-    copyText(text, kVendorAddress, vst::kVstMaxVendorStrLen - 1);
+    copyText(text, kVendorName, vst::kVstMaxVendorStrLen - 1);
     return true;
 }
 

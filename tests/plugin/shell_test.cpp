@@ -45,7 +45,7 @@ TEST_F(Shell, NamesItselfWithinTheLimits) {
     EXPECT_STREQ(product, "Aurivelle");
     char vendor[80] = {};
     EXPECT_EQ(plugin->dispatch(effGetVendorString, 0, 0, vendor), 1);
-    EXPECT_GT(std::strlen(vendor), 0u);
+    EXPECT_STREQ(vendor, "Pellorant");  // hosts show "by <vendor>"
 }
 
 TEST_F(Shell, CanDoOnlyTheEventsItReceives) {
