@@ -129,7 +129,7 @@ public:
         clap_istream_t stream{&reader, [](const clap_istream_t* s, void* data, uint64_t size) -> int64_t {
                                   auto& r = *static_cast<Reader*>(s->ctx);
                                   const uint64_t n = std::min<uint64_t>({size, r.bytes.size() - r.at, 777});
-                                  std::memcpy(data, r.bytes.data() + r.at, n);
+                                  if (n > 0) std::memcpy(data, r.bytes.data() + r.at, n);
                                   r.at += n;
                                   return int64_t(n);
                               }};
