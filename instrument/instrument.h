@@ -133,9 +133,11 @@ public:
 
     // [any] Whether a program is being applied (the render outputs silence).
     bool isProgramLoading() const { return programLoadingFlag.load(std::memory_order_relaxed); }
-    // For tests on one thread: the live store and the engine.
+    // For tests on one thread: the live store, the engine and what its
+    // render sees of the instrument.
     const SynthBank& bank() const { return synthBank; }
     SynthEngine& synthEngine() { return engine; }
+    RenderHost& renderHost() { return engineView; }
 
 private:
     // What the render and the rate change see of the instrument.

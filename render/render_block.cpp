@@ -1,4 +1,5 @@
-// The per-sample chain, in the order of the signal flow.
+// The chain of the render, in the order of the signal flow: per sample, and
+// over the stretches of samples between events that the render runs.
 #include <cmath>
 
 #include "engine/master_phase.h"
@@ -16,6 +17,7 @@ constexpr float kDitherScale = 1e-10f;
 constexpr float kBreathLevel = 0.04f;
 constexpr float kBodyHpThreshold = 0.01f;
 constexpr float kBodyHz = 2100.0f;
+constexpr float kBodyDamping = 1.14f;
 constexpr float kToneHz = 6450.0f;
 constexpr float kToneHighRateHz = 5640.0f;
 constexpr double kToneHighRate = 88200.0;
@@ -194,14 +196,6 @@ void afterVoices(SynthEngine& s, ChainValues values, float dither) {
     writeOutput(s, frame);
 }
 
-// Steps 3 on of an awake sample, the voices sample by sample.
-void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic) {
-    const float dither = beginAwake(s, draw);
-    advanceMasterPhases(s.engine);
-    s.engine.mixFrame[0] = mixVoices(s, paraphonic);
-    afterVoices(s, readChainValues(host), dither);
-}
-
 // A stretch's frames, taken through the chain stage after stage: each
 // stage's loop carries only its own state from sample to sample, so the
 // samples overlap in the processor where the whole chain per sample could
@@ -278,10 +272,15 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     e.mixFrame[1] = f.right[f.length - 1];
 }
 
-struct Woken {
-    int32_t position;  // frames + 1 when the block ended asleep
-    int32_t draw;      // the dither draw of that sample, its events done
-};
+}  // namespace
+
+// Steps 3 on of an awake sample, the voices sample by sample.
+void renderAwake(SynthEngine& s, RenderHost& host, int32_t draw, bool paraphonic) {
+    const float dither = beginAwake(s, draw);
+    advanceMasterPhases(s.engine);
+    s.engine.mixFrame[0] = mixVoices(s, paraphonic);
+    afterVoices(s, readChainValues(host), dither);
+}
 
 // Asleep with the follower at rest, every sample is a zero out and one more
 // count towards sleep, which it already is. The dispatcher touches the count
@@ -330,18 +329,7 @@ bool dispatchSample(SynthEngine& s, RenderHost& host, int32_t position, int32_t&
     return false;
 }
 
-void renderSampleBySample(SynthEngine& s, RenderHost& host, int32_t frames, bool paraphonic) {
-    for (int32_t position = 1; position <= frames; ++position) {
-        int32_t draw = 0;
-        if (s.engine.sleeping && s.render.outputEnvelope == 0.0) {
-            const Woken woken = restAsleep(s, host, position, frames);
-            position = woken.position;
-            if (position <= frames) renderAwake(s, host, woken.draw, paraphonic);
-            continue;
-        }
-        if (dispatchSample(s, host, position, draw)) renderAwake(s, host, draw, paraphonic);
-    }
-}
+namespace {
 
 // Samples from `position` on that may run as one stretch: no event due
 // after the first, and the silence count cannot reach sleep before the last
@@ -357,7 +345,7 @@ int32_t stretchLength(const SynthEngine& s, const RenderHost& host, int32_t posi
 }
 
 void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool paraphonic) {
-    DenormalsFlushed flushed(denormalsFlushed());
+    DenormalsFlushed flushed(s.flushDenormals);
     for (int32_t position = 1; position <= frames;) {
         int32_t draw = 0;
         if (s.engine.sleeping && s.render.outputEnvelope == 0.0) {
@@ -398,6 +386,27 @@ void renderStretches(SynthEngine& s, RenderHost& host, int32_t frames, bool para
 
 }  // namespace
 
+BlockEntry enterBlock(SynthEngine& s, RenderHost& host, float** outputs, int32_t frames) {
+    RenderState& r = s.render;
+    if (host.programLoading()) {
+        // A program is being applied: the block is silence.
+        for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
+        return {false, false};
+    }
+    r.bodyFilter.setCutoff(kBodyHz);
+    r.bodyFilter.k = kBodyDamping;
+    r.toneFilter.setCutoff(s.engine.engineSampleRate >= kToneHighRate ? kToneHighRateHz : kToneHz);
+    const bool paraphonic = host.parameterValue(kParamConfigs) > 0.5f;
+    r.outputCursor[0] = outputs[0];
+    r.outputCursor[1] = outputs[1];
+    if (!s.engine.sleeping) {
+        const float hostRate = host.hostSampleRate();
+        if (static_cast<double>(hostRate) != s.engine.engineSampleRate) host.setSampleRate(hostRate);
+    }
+    r.voicesActive = 1;
+    return {true, paraphonic};
+}
+
 // Peak limiter at -1 dB that removes 99 % of the excess.
 double limiterGain(RenderState& r, float left, float right) {
     const float level = std::fabs(right + left) * 0.5f;
@@ -414,25 +423,7 @@ double limiterGain(RenderState& r, float left, float right) {
 }
 
 void SynthEngine::renderBlock(RenderHost& host, float** outputs, int32_t frames) {
-    if (host.programLoading()) {
-        // A program is being applied: the block is silence.
-        for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
-        host.eventsDone();
-        return;
-    }
-    render.bodyFilter.setCutoff(kBodyHz);
-    render.bodyFilter.k = 1.14f;
-    render.toneFilter.setCutoff(engine.engineSampleRate >= kToneHighRate ? kToneHighRateHz : kToneHz);
-    const bool paraphonic = host.parameterValue(kParamConfigs) > 0.5f;
-    render.outputCursor[0] = outputs[0];
-    render.outputCursor[1] = outputs[1];
-    if (!engine.sleeping) {
-        const float hostRate = host.hostSampleRate();
-        if (static_cast<double>(hostRate) != engine.engineSampleRate) host.setSampleRate(hostRate);
-    }
-    render.voicesActive = 1;
-
-    if (voiceStagePath() == VoiceStagePath::stretch) renderStretches(*this, host, frames, paraphonic);
-    else renderSampleBySample(*this, host, frames, paraphonic);
+    const BlockEntry entry = enterBlock(*this, host, outputs, frames);
+    if (entry.renders) renderStretches(*this, host, frames, entry.paraphonic);
     host.eventsDone();
 }

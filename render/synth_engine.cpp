@@ -60,10 +60,17 @@ bool SynthEngine::build(double sampleRate, double baseRate) {
     // A rate no change would accept (below 8000 Hz, not a number) builds at 44100.
     const double rate = usableBuildRate(sampleRate) ? sampleRate : kDefaultSampleRate;
     const double hostRate = usableBuildRate(baseRate) ? baseRate : rate;
+    laneIsa = preferredLanes();
     buildEngine(engine, rate);
     buildRenderState(render, rate);
     if (!buildEffects(effects, rate, hostRate)) return false;
     engine.initialising = 0;
+    return true;
+}
+
+bool SynthEngine::useLanes(LaneIsa isa) {
+    if (isa == LaneIsa::avx2 && !avx2LanesAvailable()) return false;
+    laneIsa = isa;
     return true;
 }
 

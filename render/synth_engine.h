@@ -6,6 +6,7 @@
 #include "render/effects.h"
 #include "render/render_host.h"
 #include "render/render_state.h"
+#include "render/voice_lanes.h"
 
 struct SynthEngine {
     EngineState engine;
@@ -30,4 +31,19 @@ struct SynthEngine {
     // released, and every effect tail, filter state and the output follower
     // at rest as in a fresh engine.
     void resetVoices();
+
+    // The voice lanes this instance runs. build takes the best this
+    // processor has, or the baseline where AURIVELLE_LANES=baseline; the
+    // render itself never asks the processor or the environment.
+    LaneIsa lanes() const { return laneIsa; }
+    // For tests and benchmarks, between blocks: false, with nothing changed,
+    // where this processor or build has no such lanes.
+    bool useLanes(LaneIsa isa);
+
+    // Denormals flushed to zero while a block renders (the default); off,
+    // the render gives the sample-by-sample reference bit for bit.
+    bool flushDenormals = true;
+
+private:
+    LaneIsa laneIsa = LaneIsa::baseline;
 };

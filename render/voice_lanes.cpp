@@ -5,7 +5,6 @@
 // compiled for two instruction sets by inlining them into two entry points.
 #include "render/voice_lanes.h"
 
-#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -314,15 +313,19 @@ void levelSumsBaseline(const float* levels, int32_t samples, float* sum) { level
 constexpr VoiceLaneKernels kBaseline = {phasesBaseline, signalsBaseline, sumsBaseline, levelSumsBaseline};
 
 #if AURIVELLE_AVX2_LANES
-[[gnu::target("avx2")]] void phasesAvx2(const LaneJob& job, const double* master, int32_t samples) {
+// The entry points align their own stack: Windows hands them 16-byte (64-bit)
+// or 4-byte (32-bit) stacks, and their spills of 32-byte vectors need more.
+[[gnu::target("avx2"), gnu::force_align_arg_pointer]] void phasesAvx2(const LaneJob& job, const double* master,
+                                                                      int32_t samples) {
     lanePhases(job, master, samples);
 }
-[[gnu::target("avx2")]] void signalsAvx2(const LaneJob& job) { signals(job); }
-[[gnu::target("avx2")]] void sumsAvx2(const float* a, const LaneRun* runs, int32_t count, int32_t samples,
-                                      float* sum) {
+[[gnu::target("avx2"), gnu::force_align_arg_pointer]] void signalsAvx2(const LaneJob& job) { signals(job); }
+[[gnu::target("avx2"), gnu::force_align_arg_pointer]] void sumsAvx2(const float* a, const LaneRun* runs,
+                                                                    int32_t count, int32_t samples, float* sum) {
     slotOrderSums(a, runs, count, samples, sum);
 }
-[[gnu::target("avx2")]] void levelSumsAvx2(const float* levels, int32_t samples, float* sum) {
+[[gnu::target("avx2"), gnu::force_align_arg_pointer]] void levelSumsAvx2(const float* levels, int32_t samples,
+                                                                         float* sum) {
     levelSums(levels, samples, sum);
 }
 constexpr VoiceLaneKernels kAvx2 = {phasesAvx2, signalsAvx2, sumsAvx2, levelSumsAvx2};
@@ -333,35 +336,27 @@ bool processorHasAvx2() {
 }
 #endif
 
-bool baselineAsked() {
-    const char* v = std::getenv("AURIVELLE_LANES");
-    return v != nullptr && std::strcmp(v, "baseline") == 0;
-}
-
-// Chosen when the library loads, so the audio thread never asks.
+// Asked once, when the library loads.
 const bool kAvx2Usable =
 #if AURIVELLE_AVX2_LANES
     processorHasAvx2();
 #else
     false;
 #endif
-const bool kBaselineAsked = baselineAsked();
-std::atomic<bool> baselineForced{false};
 
 }  // namespace
 
 bool avx2LanesAvailable() { return kAvx2Usable; }
 
-LaneIsa voiceLaneIsa() {
-    const bool baseline = !kAvx2Usable || kBaselineAsked || baselineForced.load(std::memory_order_relaxed);
-    return baseline ? LaneIsa::baseline : LaneIsa::avx2;
+LaneIsa preferredLanes() {
+    const char* asked = std::getenv("AURIVELLE_LANES");
+    if (asked != nullptr && std::strcmp(asked, "baseline") == 0) return LaneIsa::baseline;
+    return kAvx2Usable ? LaneIsa::avx2 : LaneIsa::baseline;
 }
 
-const VoiceLaneKernels& voiceLanes() {
+const VoiceLaneKernels& voiceLanes(LaneIsa isa) {
 #if AURIVELLE_AVX2_LANES
-    if (voiceLaneIsa() == LaneIsa::avx2) return kAvx2;
+    if (isa == LaneIsa::avx2 && kAvx2Usable) return kAvx2;
 #endif
     return kBaseline;
 }
-
-void forceBaselineLanes(bool on) { baselineForced.store(on, std::memory_order_relaxed); }

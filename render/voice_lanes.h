@@ -1,8 +1,8 @@
 #pragma once
 // The voice stage's inner loops over a stretch of samples: every sounding
 // slot's signals into per-slot rows, and the rows summed sample by sample in
-// slot order. Built twice, for baseline x86-64 and for AVX2; the processor
-// decides once which one runs.
+// slot order. Built twice, for baseline x86 and for AVX2; each engine
+// instance holds which one it runs.
 #include <cstdint>
 
 #include "engine/engine_state.h"
@@ -55,9 +55,11 @@ struct VoiceLaneKernels {
 
 enum class LaneIsa { baseline, avx2 };
 
-// The kernels for this processor; AURIVELLE_LANES=baseline in the
-// environment, or forceBaselineLanes, keeps the baseline ones.
-const VoiceLaneKernels& voiceLanes();
-LaneIsa voiceLaneIsa();
-bool avx2LanesAvailable();  // built in and supported by this processor
-void forceBaselineLanes(bool on);
+// Built in and supported by this processor (asked once, when the library loads).
+bool avx2LanesAvailable();
+// The lanes a new engine takes: AVX2 where available, unless the environment
+// has AURIVELLE_LANES=baseline. Reads the environment: never on the audio thread.
+LaneIsa preferredLanes();
+// The kernels of one instruction set; the baseline ones where the AVX2 lanes
+// are not available.
+const VoiceLaneKernels& voiceLanes(LaneIsa isa);

@@ -17,9 +17,6 @@ constexpr std::memory_order kLoad = std::memory_order_relaxed;
 constexpr int32_t kModeWave = 1;
 constexpr int32_t kModeCount = 3;  // any other mode has no signals: the kernels write nothing
 
-std::atomic<VoiceStagePath> path{VoiceStagePath::stretch};
-std::atomic<bool> flushDenormals{true};
-
 struct StretchRows {
     alignas(32) float levels[kStretchLength * kLaneRow];
     alignas(32) float addendA[kStretchLength * kLaneRow];
@@ -275,7 +272,7 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     buildLanes(sounding, 0, all);
     if (mode == kModeWave) refreshWaveCoefficients(e, all);
 
-    const VoiceLaneKernels& kernels = voiceLanes();
+    const VoiceLaneKernels& kernels = voiceLanes(s.lanes());
     LaneJob job{&e, 0, 0, all.runs, all.runCount, nullptr, rows.levels, levelStride, rows.addendA, rows.addendB,
                 rows.lanePhase, rows.phaseA, rows.phaseB, mode,
                 static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
@@ -297,9 +294,3 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     out.voiceCount = static_cast<float>(e.voiceCount);
     out.mixed = false;
 }
-
-void setVoiceStagePath(VoiceStagePath p) { path.store(p, std::memory_order_relaxed); }
-VoiceStagePath voiceStagePath() { return path.load(std::memory_order_relaxed); }
-
-void setDenormalsFlushed(bool on) { flushDenormals.store(on, std::memory_order_relaxed); }
-bool denormalsFlushed() { return flushDenormals.load(std::memory_order_relaxed); }

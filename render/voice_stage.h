@@ -39,13 +39,3 @@ struct VoiceStretch {
 
 // Runs `length` samples (1 to kStretchLength) of the polyphonic voices.
 void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStretch& out);
-
-// Which voice stage the render runs: the stretch form, or the sample-by-sample
-// form it is checked against. Chosen for the whole process.
-enum class VoiceStagePath { stretch, sampleBySample };
-void setVoiceStagePath(VoiceStagePath path);
-VoiceStagePath voiceStagePath();
-// Whether the stretch form renders with denormals flushed to zero (on by
-// default); off, it gives the sample-by-sample output bit for bit.
-void setDenormalsFlushed(bool on);
-bool denormalsFlushed();

@@ -21,10 +21,12 @@
 #include "engine/master_phase.h"
 #include "render/render_stages.h"
 #include "render/voice_stage.h"
+#include "tests/render/reference/reference_render.h"
 
 namespace {
 
-// A plug-in object with no events pending and the default program's values.
+// A plug-in object with no events pending and the default program's values;
+// `lookahead` false makes it a host that cannot tell where its next event is.
 struct BenchHost : RenderHost {
     void processDueEvents(int32_t) override {}
     float parameterValue(int32_t index) const override {
@@ -38,19 +40,38 @@ struct BenchHost : RenderHost {
     void setSampleRate(float) override {}
     void eventsDone() override {}
     int32_t nextEventPosition(int32_t position) const override { return lookahead ? INT32_MAX : position; }
-    static inline bool lookahead = true;  // false: a host that cannot tell where its next event is
+    bool lookahead = true;
 };
 
 enum Load : int64_t { kAllEffects, kEffectsOff, kTail, kAsleep };
 const char* const kLoadNames[] = {"all effects", "effects off", "tail after the last note", "asleep"};
+// kStretch runs on the lanes a new engine takes (AVX2 where the processor has it).
 enum Path : int64_t { kStretch, kStretchBaseline, kReference, kStretchBlind };
 const char* const kPathNames[] = {"stretch", "stretch, baseline lanes", "sample by sample",
                                   "host without look-ahead"};
 
+// An engine built for `path`, and how its blocks render.
+struct BenchEngine {
+    std::unique_ptr<SynthEngine> synth = std::make_unique<SynthEngine>();
+    BenchHost host;
+    bool reference = false;
+
+    explicit BenchEngine(Path path) {
+        synth->build(kBenchRate, kBenchRate);
+        if (path == kStretchBaseline) synth->useLanes(LaneIsa::baseline);
+        reference = path == kReference;
+        host.lookahead = path != kStretchBlind;
+    }
+    void block(float** out) {
+        if (reference) renderSampleBySample(*synth, host, out, kBenchBlock);
+        else synth->renderBlock(host, out, kBenchBlock);
+    }
+};
+
 // All six sections on; `voices` keys held from `lowest` up.
-std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices, int32_t lowest, bool effects) {
-    auto s = std::make_unique<SynthEngine>();
-    s->build(kBenchRate, kBenchRate);
+std::unique_ptr<BenchEngine> loadedEngine(Path path, int32_t mode, int32_t voices, int32_t lowest, bool effects) {
+    auto bench = std::make_unique<BenchEngine>(path);
+    SynthEngine* s = bench->synth.get();
     EngineState& e = s->engine;
     const float levels[kSectionCount] = {0.3f, 0.2f, 0.1f, 0.1f, 0.17f, 0.17f};
     for (int32_t i = 0; i < kSectionCount; ++i) {
@@ -70,23 +91,17 @@ std::unique_ptr<SynthEngine> loadedEngine(int32_t mode, int32_t voices, int32_t 
         s->effects.reverbOn = 0.0f;
     }
     for (int32_t k = 0; k < voices; ++k) handleNote(e, lowest + k, 100, true);
-    return s;
+    return bench;
 }
 
-void choosePath(Path path) {
-    setVoiceStagePath(path == kReference ? VoiceStagePath::sampleBySample : VoiceStagePath::stretch);
-    forceBaselineLanes(path == kStretchBaseline);
-    BenchHost::lookahead = path != kStretchBlind;
-}
-
-void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices, bool keepAwake) {
-    BenchHost host;
+void renderBlocks(benchmark::State& state, BenchEngine& bench, int32_t voices, bool keepAwake) {
+    SynthEngine& s = *bench.synth;
     std::vector<float> left(kBenchBlock), right(kBenchBlock);
     float* out[2] = {left.data(), right.data()};
-    for (int n = 0; n < 8; ++n) s.renderBlock(host, out, kBenchBlock);  // past the attacks
+    for (int n = 0; n < 8; ++n) bench.block(out);  // past the attacks
     for (auto _ : state) {
         if (keepAwake) s.render.silenceCount = 0.0f;
-        s.renderBlock(host, out, kBenchBlock);
+        bench.block(out);
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
@@ -95,8 +110,8 @@ void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices, bool 
     if (voices > 0)
         state.counters["cpu_per_voice_sample"] =
             benchmark::Counter(frames * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(s.engine.sleeping ? "asleep" : "awake");
-    choosePath(kStretch);
+    state.SetLabel(std::string(s.engine.sleeping ? "asleep" : "awake") +
+                   (bench.reference ? "" : s.lanes() == LaneIsa::avx2 ? ", AVX2 lanes" : ", baseline lanes"));
 }
 
 // Arguments: load, waveform mode, path. 43 keys from C2 up, so the bass
@@ -104,25 +119,24 @@ void renderBlocks(benchmark::State& state, SynthEngine& s, int32_t voices, bool 
 void BM_Render(benchmark::State& state) {
     const auto load = static_cast<Load>(state.range(0));
     const auto mode = static_cast<int32_t>(state.range(1));
-    choosePath(static_cast<Path>(state.range(2)));
     const bool effects = load != kEffectsOff;
-    auto s = loadedEngine(mode, load == kAsleep ? 0 : kDefaultVoiceCount, 36, effects);
+    auto bench = loadedEngine(static_cast<Path>(state.range(2)), mode, load == kAsleep ? 0 : kDefaultVoiceCount, 36,
+                              effects);
     if (load == kTail) {
         // Every key released and every voice gone: the effects' tails remain.
-        allNotesOff(s->engine);
-        BenchHost host;
+        allNotesOff(bench->synth->engine);
         std::vector<float> left(kBenchBlock), right(kBenchBlock);
         float* out[2] = {left.data(), right.data()};
-        for (int n = 0; n < 40; ++n) s->renderBlock(host, out, kBenchBlock);
+        for (int n = 0; n < 40; ++n) bench->block(out);
     }
-    if (load == kAsleep) s->engine.sleeping = 1;
-    renderBlocks(state, *s, load == kTail || load == kAsleep ? 0 : kDefaultVoiceCount, load == kTail);
+    if (load == kAsleep) bench->synth->engine.sleeping = 1;
+    renderBlocks(state, *bench, load == kTail || load == kAsleep ? 0 : kDefaultVoiceCount, load == kTail);
 }
 BENCHMARK(BM_Render)
     ->ArgNames({"load", "mode", "path"})
     ->ArgsProduct({{kAllEffects, kEffectsOff}, {0, 1, 2}, {kStretch, kStretchBaseline, kReference}})
     ->ArgsProduct({{kAllEffects, kEffectsOff}, {0}, {kStretchBlind}})
-    ->ArgsProduct({{kTail}, {0}, {kStretch, kReference}})
+    ->ArgsProduct({{kTail}, {0}, {kStretch, kStretchBaseline, kReference}})
     ->ArgsProduct({{kAsleep}, {0}, {kStretch, kReference}})
     ->Repetitions(3)
     ->MinTime(0.2)
@@ -133,30 +147,31 @@ BENCHMARK(BM_Render)
 // cost, and what one voice adds to the tail.
 void BM_RenderVoices(benchmark::State& state) {
     const auto voices = static_cast<int32_t>(state.range(0));
-    choosePath(static_cast<Path>(state.range(2)));
-    auto s = loadedEngine(0, voices, 60, state.range(1) != 0);
-    renderBlocks(state, *s, voices, false);
+    auto bench = loadedEngine(static_cast<Path>(state.range(2)), 0, voices, 60, state.range(1) != 0);
+    renderBlocks(state, *bench, voices, false);
 }
 BENCHMARK(BM_RenderVoices)
     ->ArgNames({"voices", "effects", "path"})
-    ->ArgsProduct({{1, 11, 22, 43}, {0}, {kStretch, kReference}})
-    ->ArgsProduct({{1}, {1}, {kStretch, kReference}})
+    ->ArgsProduct({{1, 11, 22, 43}, {0}, {kStretch, kStretchBaseline, kReference}})
+    ->ArgsProduct({{1}, {1}, {kStretch, kStretchBaseline, kReference}})
     ->Repetitions(3)
     ->MinTime(0.2)
     ->MinWarmUpTime(0.1);
 
 // The voice stage alone, 43 voices in mode 0 with all sections on: stretches
-// of the longest length (argument 0) or sample by sample (argument 2).
+// of the longest length on the engine's lanes or the baseline ones, or
+// sample by sample (the reference's voice stage).
 void BM_VoiceStage(benchmark::State& state) {
-    const bool stretch = state.range(0) != kReference;
-    auto s = loadedEngine(0, kDefaultVoiceCount, 36, false);
+    const auto path = static_cast<Path>(state.range(0));
+    auto bench = loadedEngine(path, 0, kDefaultVoiceCount, 36, false);
+    SynthEngine* s = bench->synth.get();
     VoiceStretch voices;
     float sum = 0.0f;
     for (auto _ : state) {
         for (int32_t n = 0; n < kBenchBlock; n += kStretchLength) {
-            if (stretch) {
+            if (path != kReference) {
                 runVoiceStretch(*s, false, kStretchLength, voices);
-                sum += voices.mix[0];
+                sum += voices.viola[0];
                 continue;
             }
             for (int32_t k = 0; k < kStretchLength; ++k) {
@@ -170,7 +185,14 @@ void BM_VoiceStage(benchmark::State& state) {
     state.counters["cpu_per_voice_sample"] = benchmark::Counter(
         frames * kDefaultVoiceCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_VoiceStage)->Arg(kStretch)->Arg(kReference)->Repetitions(3)->MinTime(0.2)->MinWarmUpTime(0.1);
+BENCHMARK(BM_VoiceStage)
+    ->ArgName("path")
+    ->Arg(kStretch)
+    ->Arg(kStretchBaseline)
+    ->Arg(kReference)
+    ->Repetitions(3)
+    ->MinTime(0.2)
+    ->MinWarmUpTime(0.1);
 
 // Collects each run's time so that the closing note can give ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -197,9 +219,15 @@ public:
                                path, std::string(kLoadNames[load]) + ", mode " + std::to_string(mode) + ", " +
                                          kPathNames[path]);
         for (int voices : {1, 11, 22, 43})
-            printRatio("BM_RenderVoices/voices:" + std::to_string(voices) + "/effects:0/path:", kStretch,
-                       std::to_string(voices) + (voices == 1 ? " voice" : " voices") + ", effects off");
-        printRatio("BM_RenderVoices/voices:1/effects:1/path:", kStretch, "1 voice, all effects");
+            for (int64_t path : {kStretch, kStretchBaseline})
+                printRatio("BM_RenderVoices/voices:" + std::to_string(voices) + "/effects:0/path:", path,
+                           std::to_string(voices) + (voices == 1 ? " voice" : " voices") + ", effects off, " +
+                               kPathNames[path]);
+        for (int64_t path : {kStretch, kStretchBaseline})
+            printRatio("BM_RenderVoices/voices:1/effects:1/path:", path,
+                       std::string("1 voice, all effects, ") + kPathNames[path]);
+        for (int64_t path : {kStretch, kStretchBaseline})
+            printRatio("BM_VoiceStage/path:", path, std::string("voice stage alone, ") + kPathNames[path]);
         const double tail = find("BM_Render/load:2/mode:0/path:0");
         const double one = find("BM_RenderVoices/voices:1/effects:1/path:0");
         if (tail > 0.0 && one > 0.0)
@@ -216,7 +244,7 @@ private:
         const double reference = find(prefix + std::to_string(kReference));
         if (fast <= 0.0 || reference <= 0.0) return;
         const double blockSeconds = kBenchBlock / kBenchRate;
-        std::printf("  %-48s %8.1fx real time, %5.2f times the reference (%.1fx)\n", label.c_str(),
+        std::printf("  %-58s %8.1fx real time, %5.2f times the reference (%.1fx)\n", label.c_str(),
                     blockSeconds / (fast * 1e-9), reference / fast, blockSeconds / (reference * 1e-9));
     }
 

@@ -58,6 +58,7 @@ public:
     bool isProgramLoading() const { return instrument.isProgramLoading(); }
     Instrument::NoteActivity noteActivity() const { return instrument.noteActivity(); }
     SynthEngine& synthEngine() { return instrument.synthEngine(); }
+    RenderHost& renderHost() { return instrument.renderHost(); }
 
 private:
     // InstrumentShell

@@ -1,8 +1,8 @@
 // The plug-in tells the render where its next event is due, so the render
 // runs the voices ahead between events; every event must still act on its
-// own sample: the output is the one the sample-by-sample stage gives.
-#include "render/voice_stage.h"
+// own sample: the output is the one the sample-by-sample reference gives.
 #include "tests/plugin_unit/synth_fixture.h"
+#include "tests/render/reference/reference_render.h"
 #include "tools/host/plugin_host.h"
 
 #include <array>
@@ -31,7 +31,9 @@ std::vector<TimedMidi> song() {
     return events;
 }
 
-std::vector<float> render(VstSynth& synth) {
+// The plug-in's own blocks, or the reference render of the same events
+// through what the plug-in's render sees of it.
+std::vector<float> render(VstSynth& synth, bool reference) {
     const std::vector<TimedMidi> events = song();
     std::vector<float> out(size_t(kBlock * kBlocks) * 2);
     std::vector<float> left(kBlock), right(kBlock);
@@ -42,7 +44,8 @@ std::vector<float> render(VstSynth& synth) {
             if (e.frame / kBlock == block) list.addMidi(e.frame % kBlock, e.bytes[0], e.bytes[1], e.bytes[2]);
         synth.processEvents(list.events());
         float* outs[2] = {left.data(), right.data()};
-        synth.processReplacing(nullptr, outs, kBlock);
+        if (reference) renderSampleBySample(synth.synthEngine(), synth.renderHost(), outs, kBlock);
+        else synth.processReplacing(nullptr, outs, kBlock);
         for (int i = 0; i < kBlock; ++i) {
             out[size_t(2 * (block * kBlock + i))] = left[size_t(i)];
             out[size_t(2 * (block * kBlock + i) + 1)] = right[size_t(i)];
@@ -61,12 +64,8 @@ TEST_F(Stretches, EventsActOnTheirOwnSampleWhenTheVoicesRunAhead) {
         std::ofstream copy(moduleFile("default.fxb"), std::ios::binary);
         copy << bank.rdbuf();
     }
-    const VoiceStagePath before = voiceStagePath();
-    setVoiceStagePath(VoiceStagePath::sampleBySample);
-    const std::vector<float> reference = render(make());
-    setVoiceStagePath(VoiceStagePath::stretch);
-    const std::vector<float> ahead = render(make());
-    setVoiceStagePath(before);
+    const std::vector<float> reference = render(make(), true);
+    const std::vector<float> ahead = render(make(), false);
 
     double energy = 0.0;
     for (float v : reference) energy += double(v) * v;

@@ -11,7 +11,7 @@
 #include "engine/note_handling.h"
 #include "platform/os/files.h"
 #include "plugin/vst2/vst_synth.h"
-#include "render/voice_stage.h"
+#include "tests/render/reference/reference_render.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -81,10 +81,11 @@ protected:
 
 // Each program in turn: a chord over the split, released in the middle of a
 // block, then its tail.
-std::vector<float> playPrograms(VoiceStagePath path, double rate, int32_t& programs) {
-    setVoiceStagePath(path);
+// The reference renders sample by sample; the shipped render runs on `lanes`.
+std::vector<float> playPrograms(bool reference, LaneIsa lanes, double rate, int32_t& programs) {
     hostRate = rate;
     VstSynth synth(&answerHost);
+    EXPECT_TRUE(synth.synthEngine().useLanes(lanes));
     synth.setSampleRate(static_cast<float>(rate));
     ProgramHost host(synth);
     std::vector<float> out;
@@ -102,30 +103,35 @@ std::vector<float> playPrograms(VoiceStagePath path, double rate, int32_t& progr
         for (int32_t block = 0; block < 24; ++block) {
             if (block == 12)
                 for (int32_t k = 0; k < 9; ++k) host.notes.push_back({100 + 9 * k, chord[k], 0, false});
-            synth.synthEngine().renderBlock(host, buffers, 512);
+            if (reference) renderSampleBySample(synth.synthEngine(), host, buffers, 512);
+            else synth.synthEngine().renderBlock(host, buffers, 512);
             out.insert(out.end(), left.begin(), left.end());
             out.insert(out.end(), right.begin(), right.end());
         }
     }
-    setVoiceStagePath(VoiceStagePath::stretch);
     return out;
 }
 
 TEST_P(ShippedPrograms, RenderTheSameInStretches) {
     const double rate = GetParam();
     int32_t programs = 0;
-    const std::vector<float> reference = playPrograms(VoiceStagePath::sampleBySample, rate, programs);
+    const std::vector<float> reference = playPrograms(true, LaneIsa::baseline, rate, programs);
     ASSERT_GT(programs, 10) << "the shipped bank must have loaded";
-    const std::vector<float> stretched = playPrograms(VoiceStagePath::stretch, rate, programs);
-    ASSERT_EQ(stretched.size(), reference.size());
     size_t loud = 0;
     for (float v : reference) loud += std::fabs(v) > 1e-3f;
     ASSERT_GT(loud, reference.size() / 4) << "the programs must sound";
     const size_t per = reference.size() / static_cast<size_t>(programs);
-    for (size_t i = 0; i < reference.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&stretched[i], &reference[i], sizeof(float)), 0)
-            << "program " << i / per << " differs at " << i % per << ": " << stretched[i] << " against "
-            << reference[i];
+    std::vector<LaneIsa> laneSets{LaneIsa::baseline};
+    if (avx2LanesAvailable()) laneSets.push_back(LaneIsa::avx2);
+    for (LaneIsa lanes : laneSets) {
+        const char* name = lanes == LaneIsa::avx2 ? "AVX2" : "baseline";
+        const std::vector<float> stretched = playPrograms(false, lanes, rate, programs);
+        ASSERT_EQ(stretched.size(), reference.size());
+        for (size_t i = 0; i < reference.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&stretched[i], &reference[i], sizeof(float)), 0)
+                << name << " lanes: program " << i / per << " differs at " << i % per << ": " << stretched[i]
+                << " against " << reference[i];
+        }
     }
 }
 
