@@ -62,8 +62,6 @@ void xmlGuiEditor::setBackgroundBitmap(CBitmap* bitmap) {
 
 void xmlGuiEditor::publishFrame(CFrame* published) {
     os::LockGuard guard(frameLock);
-    // The opening thread is the one that draws.
-    if (published) uiThread = std::this_thread::get_id();
     liveFrame = published;
 }
 
@@ -235,7 +233,8 @@ void xmlGuiEditor::setParameter(int32_t index, float value) {
                 break;
             }
         }
-        if (dynamic_cast<COptionMenu*>(control) && std::this_thread::get_id() != uiThread)
+        // Menus take values on the thread that draws them.
+        if (dynamic_cast<COptionMenu*>(control) && !f->isFrameThread())
             pendingMenuValues[index].store(value);
         else
             setControlValue(control, index, value);
@@ -313,9 +312,18 @@ void xmlGuiEditor::reloadSkinInPlace() {
     void* parentWindow = systemWindow;
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
+    // The new skin shows in the child window the host saw at opening: hosts
+    // embed it and hand it events. No window is made in the remembered
+    // parent, whose id may name another client's window once the host's is gone.
+    CFrame* shown = frame;
+    frame = nullptr;
     reloadingSkin = true;
     close();
-    const bool opened = open(parentWindow);
+    shown->removeAll();
+    const bool opened = open(nullptr);
+    systemWindow = parentWindow;
+    if (frame) frame->takeWindow(*shown);
+    delete shown;
     reloadingSkin = false;
     if (!opened) return;
     const int newWidth = rect.right - rect.left;

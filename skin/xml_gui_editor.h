@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 class CDisplay;
 class CParamDisplayLink;
@@ -149,6 +148,5 @@ private:
     bool reloadingSkin = false;
     // Menus keep their current entry outside the atomic value, so values for
     // them from other threads wait here (NaN: none) for the next idle.
-    std::thread::id uiThread;
     std::unique_ptr<std::atomic<float>[]> pendingMenuValues;
 };

@@ -18,6 +18,12 @@ PlatformFont* makePlatformFont(const char* family, int style) {
     return font;
 }
 
+void destroyPlatformFont(PlatformFont* font) {
+    if (!font) return;
+    cairo_font_face_destroy(font->face);
+    delete font;
+}
+
 std::string matchedFontFamily(const char* name) {
     std::string family;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name ? name : ""));

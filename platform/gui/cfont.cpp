@@ -8,21 +8,38 @@
 
 namespace {
 
-// One face per family and style for the whole process, never released:
-// font objects keep pointers to them until the process ends, and the back
-// ends keep what a face resolves to in caches of their own, which faces
-// made again and again would only refill.
-std::mutex cacheLock;
-std::map<std::pair<std::string, int>, PlatformFont*>* cache = nullptr;
+// One face per family and style while the module is loaded: font objects
+// keep pointers to them, and the back ends keep what a face resolves to in
+// caches of their own, which faces made again and again would only refill.
+// They go when the module is unloaded (a host may load and unload it many
+// times), after every editor and view is gone.
+class FaceCache {
+public:
+    FaceCache() = default;
+    FaceCache(const FaceCache&) = delete;
+    FaceCache& operator=(const FaceCache&) = delete;
+    ~FaceCache() {
+        for (auto& entry : faces) destroyPlatformFont(entry.second);
+    }
+
+    PlatformFont* face(const char* family, int style) {
+        std::lock_guard<std::mutex> guard(lock);
+        PlatformFont*& font = faces[{family, style}];
+        if (!font) font = makePlatformFont(family, style);
+        return font;
+    }
+
+private:
+    std::mutex lock;
+    std::map<std::pair<std::string, int>, PlatformFont*> faces;
+};
+
+FaceCache faceCache;
 
 } // namespace
 
 PlatformFont* createPlatformFont(const char* family, int style) {
-    std::lock_guard<std::mutex> guard(cacheLock);
-    if (!cache) cache = new std::map<std::pair<std::string, int>, PlatformFont*>;
-    PlatformFont*& font = (*cache)[{family ? family : "", style}];
-    if (!font) font = makePlatformFont(family ? family : "", style);
-    return font;
+    return faceCache.face(family ? family : "", style);
 }
 
 void releasePlatformFont(PlatformFont*) {

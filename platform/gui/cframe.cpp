@@ -18,6 +18,7 @@ constexpr int kPopupWaitMs = 50;
 CFrame::CFrame(const CRect& rect, void* parentWindow, VSTGUIEditorInterface* owner)
     : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(parentWindow), editor(owner) {
     pParentFrame = this;
+    ownThread = currentThreadToken();
     backBuffer = new CDrawContext(size.width(), size.height());
     if (systemWindow) window = FrameWindow::open(*this, systemWindow, rect);
     setDirty(true);
@@ -32,9 +33,24 @@ CFrame::~CFrame() {
     pParentFrame = nullptr;
 }
 
+bool CFrame::isFrameThread() const { return currentThreadToken() == ownThread; }
+
 bool CFrame::isWindowOpen() const { return window && window->isAlive(); }
 
 unsigned long CFrame::getWindowId() const { return window ? window->getWindowId() : 0; }
+
+bool CFrame::takeWindow(CFrame& previous) {
+    if (window || &previous == this || !previous.window) return false;
+    // A list still open on it runs on that frame's window.
+    if (previous.popup || !previous.window->checkAlive()) return false;
+    window = previous.window;
+    previous.window = nullptr;
+    systemWindow = previous.systemWindow;
+    window->attach(*this);
+    window->resize(size.width(), size.height());
+    setDirty(true);
+    return true;
+}
 
 void CFrame::windowDestroyed() {
     if (popup) popup->dismiss();

@@ -2,6 +2,7 @@
 // The frame: the top view that holds every other view, draws them into its
 // image and, given a parent window, shows that image in a child window and
 // takes the window's mouse and keyboard events at each idle call.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -44,7 +45,18 @@ public:
     void* getSystemWindow() const { return systemWindow; }
     // The frame's own child window (an X11 window id), 0 without one.
     unsigned long getWindowId() const;
+    // Takes over the child window of `previous`, a frame this one replaces
+    // while the editor stays open (a new skin), and sizes it to this frame:
+    // hosts hold on to the child they saw at opening. False, and this frame
+    // stays offscreen, when this frame has a window, or `previous` has none
+    // or lost it with the host's window: a window is made only in a parent
+    // window just handed over, never in one remembered from earlier, whose
+    // id may since name another client's window.
+    bool takeWindow(CFrame& previous);
     VSTGUIEditorInterface* getEditor() const { return editor; }
+    // True on the thread that made the frame: the one that draws it and
+    // handles its window (other threads only mark views dirty).
+    bool isFrameThread() const;
     bool setSize(CCoord width, CCoord height);
 
     // Handles pending window events and draws what is dirty. Called from the
@@ -151,4 +163,5 @@ private:
     long mouseButtons = 0;
     int knobMode = kCircularMode;
     bool inIdle = false;
+    uintptr_t ownThread = 0;
 };

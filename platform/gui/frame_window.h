@@ -2,6 +2,8 @@
 // Inside the kit only: the frame's child window in the host's window, on its
 // own connection to the window system. The window code turns the window's
 // events into the frame's mouse, wheel and key calls.
+#include <cstdint>
+
 #include "platform/gui/geometry.h"
 
 class CDrawContext;
@@ -25,5 +27,16 @@ public:
     virtual void takeKeyboardFocus() = 0;
     virtual void releaseKeyboardFocus() = 0;
     virtual bool isAlive() const = 0;
+    // Asks the window system whether the window still exists: the host may
+    // have destroyed it, with its own, since the events were last handled.
+    virtual bool checkAlive() = 0;
     virtual unsigned long getWindowId() const = 0;
+    // From now on the window shows `frame` and hands its events there.
+    virtual void attach(CFrame& frame) = 0;
 };
+
+// The calling thread as the window system tells threads apart (windows
+// belong to the thread that made them). Not the C++ run-time's thread id:
+// on Windows that makes the thread library keep a record of every host
+// thread that asks, which unloading the DLL leaves behind.
+uintptr_t currentThreadToken();

@@ -28,6 +28,8 @@ PlatformFont* makePlatformFont(const char* family, int style) {
     return font;
 }
 
+void destroyPlatformFont(PlatformFont* font) { delete font; }
+
 std::string matchedFontFamily(const char* name) {
     GdiplusUser gdiplus;
     if (!gdiplus.ready()) return std::string();

@@ -114,7 +114,7 @@ void releaseClass() {
 
 class Win32Window : public FrameWindow {
 public:
-    explicit Win32Window(CFrame& f) : frame(f) {}
+    explicit Win32Window(CFrame& f) : frame(&f) {}
 
     ~Win32Window() override {
         if (window) {
@@ -172,7 +172,19 @@ public:
     }
 
     bool isAlive() const override { return alive; }
+
+    bool checkAlive() override {
+        if (alive && !IsWindow(window)) alive = false;
+        return alive;
+    }
+
     unsigned long getWindowId() const override { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)); }
+
+    void attach(CFrame& next) override {
+        releaseKeyboardFocus();
+        if (GetCapture() == window) ReleaseCapture();  // a drag on the last frame ends there
+        frame = &next;
+    }
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
@@ -209,9 +221,9 @@ private:
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
             const CRect area(paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom);
-            if (const CDrawContext* image = frame.getBackBuffer()) copy(dc, *image, area);
+            if (const CDrawContext* image = frame->getBackBuffer()) copy(dc, *image, area);
             EndPaint(window, &paint);
-            frame.invalidRect(area);
+            frame->invalidRect(area);
             return true;
         }
         case WM_GETDLGCODE:
@@ -225,23 +237,23 @@ private:
                 buttons |= kDoubleClick;
             // A drag keeps the mouse when it leaves the window.
             SetCapture(window);
-            frame.onMouseDown(where, buttons);
+            frame->onMouseDown(where, buttons);
             return true;
         }
         case WM_LBUTTONUP: case WM_MBUTTONUP: case WM_RBUTTONUP: {
             if (!(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && GetCapture() == window) ReleaseCapture();
-            frame.onMouseUp(where, modifierButtons() | buttonOf(message));
+            frame->onMouseUp(where, modifierButtons() | buttonOf(message));
             return true;
         }
         case WM_MOUSEMOVE:
-            frame.onMouseMoved(where, heldButtons(wParam));
+            frame->onMouseMoved(where, heldButtons(wParam));
             return true;
         case WM_MOUSEWHEEL: {
             // Wheel positions come in screen coordinates.
             POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ScreenToClient(window, &screen);
             const float distance = float(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-            frame.onWheel(CPoint(screen.x, screen.y), distance, modifierButtons());
+            frame->onWheel(CPoint(screen.x, screen.y), distance, modifierButtons());
             return true;
         }
         case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {
@@ -250,8 +262,8 @@ private:
             // Characters, the space among them, come with WM_CHAR.
             if (!key.virt || wParam == VK_SPACE) return false;
             key.modifier = keyModifiers();
-            if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) frame.onKeyDown(key);
-            else frame.onKeyUp(key);
+            if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) frame->onKeyDown(key);
+            else frame->onKeyUp(key);
             return true;
         }
         case WM_CHAR: {
@@ -261,13 +273,13 @@ private:
             key.character = int32_t(ch);
             if (ch == ' ') key.virt = VKEY_SPACE;
             key.modifier = keyModifiers();
-            frame.onKeyDown(key);
+            frame->onKeyDown(key);
             return true;
         }
         case WM_DESTROY:
             // The host destroyed its window, and this one with it.
             alive = false;
-            frame.windowDestroyed();
+            frame->windowDestroyed();
             return true;
         default:
             return false;
@@ -282,7 +294,7 @@ private:
         }
     }
 
-    CFrame& frame;
+    CFrame* frame;
     HWND window = nullptr;
     bool alive = true;
     bool focusTaken = false;
@@ -301,3 +313,5 @@ FrameWindow* FrameWindow::open(CFrame& frame, void* parent, const CRect& rect) {
     }
     return window;
 }
+
+uintptr_t currentThreadToken() { return uintptr_t(GetCurrentThreadId()); }

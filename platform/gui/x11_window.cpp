@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -154,7 +155,7 @@ int shiftOf(unsigned long mask) {
 class X11Window : public FrameWindow {
 public:
     X11Window(CFrame& f, Display* d, Window w, Visual* v, int depthBits)
-        : frame(f), display(d), window(w), visual(v), depth(depthBits) {
+        : frame(&f), display(d), window(w), visual(v), depth(depthBits) {
         gc = XCreateGC(display, window, 0, nullptr);
         // The cairo image can go to the window as it is on the usual 24-bit visual.
         direct = depth == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
@@ -235,7 +236,22 @@ public:
     }
 
     bool isAlive() const override { return alive; }
+
+    bool checkAlive() override {
+        if (!alive) return false;
+        ErrorTrap trap(display);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || trap.failed()) alive = false;
+        return alive;
+    }
+
     unsigned long getWindowId() const override { return window; }
+
+    void attach(CFrame& next) override {
+        releaseKeyboardFocus();
+        lastClickButton = 0;  // a click on the last frame is no half of a double click here
+        frame = &next;
+    }
 
 private:
     // Other visuals get the pixels one by one, through their masks.
@@ -272,7 +288,7 @@ private:
         if (event.xany.window != window) return;
         switch (event.type) {
         case Expose:
-            frame.invalidRect(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+            frame->invalidRect(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                     event.xexpose.y + event.xexpose.height));
             break;
         case ButtonPress: buttonPress(event.xbutton); break;
@@ -287,23 +303,23 @@ private:
                 XNextEvent(display, &event);
             }
             CPoint where(event.xmotion.x, event.xmotion.y);
-            frame.onMouseMoved(where, heldButtons(event.xmotion.state));
+            frame->onMouseMoved(where, heldButtons(event.xmotion.state));
             break;
         }
         case KeyPress: {
             VstKeyCode key = keyCodeOf(event.xkey);
-            frame.onKeyDown(key);
+            frame->onKeyDown(key);
             break;
         }
         case KeyRelease: {
             VstKeyCode key = keyCodeOf(event.xkey);
-            frame.onKeyUp(key);
+            frame->onKeyUp(key);
             break;
         }
         case DestroyNotify:
             if (event.xdestroywindow.window == window) {
                 alive = false;
-                frame.windowDestroyed();
+                frame->windowDestroyed();
             }
             break;
         default: break;
@@ -313,7 +329,7 @@ private:
     void buttonPress(XButtonEvent& event) {
         CPoint where(event.x, event.y);
         if (event.button == Button4 || event.button == Button5) {
-            frame.onWheel(where, event.button == Button4 ? 1.0f : -1.0f, modifierButtons(event.state));
+            frame->onWheel(where, event.button == Button4 ? 1.0f : -1.0f, modifierButtons(event.state));
             return;
         }
         const long flag = buttonFlag(event.button);
@@ -330,17 +346,17 @@ private:
         }
         lastClickTime = event.time;
         lastClick = where;
-        frame.onMouseDown(where, buttons);
+        frame->onMouseDown(where, buttons);
     }
 
     void buttonRelease(XButtonEvent& event) {
         const long flag = buttonFlag(event.button);
         if (!flag) return;
         CPoint where(event.x, event.y);
-        frame.onMouseUp(where, flag | modifierButtons(event.state));
+        frame->onMouseUp(where, flag | modifierButtons(event.state));
     }
 
-    CFrame& frame;
+    CFrame* frame;
     Display* display;
     Window window;
     Visual* visual;
@@ -400,3 +416,5 @@ FrameWindow* FrameWindow::open(CFrame& frame, void* parent, const CRect& rect) {
     }
     return new X11Window(frame, display, window, visual, depth);
 }
+
+uintptr_t currentThreadToken() { return uintptr_t(pthread_self()); }

@@ -10,10 +10,11 @@ namespace os {
 namespace {
 
 std::mutex sinkMutex;
-MessageSink& currentSink() {
-    static MessageSink sink;
-    return sink;
-}
+// At namespace scope, not in a function: the thread-safe start of a
+// function's static makes the DLL's thread library keep a record of the
+// host's thread, which unloading the DLL leaves behind.
+MessageSink installedSink;
+MessageSink& currentSink() { return installedSink; }
 
 } // namespace
 

@@ -15,10 +15,9 @@ namespace {
 constexpr const char* kWordProcessor = "C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe";
 
 std::mutex overrideMutex;
-std::string& moduleOverride() {
-    static std::string folder;
-    return folder;
-}
+// At namespace scope (see message_box.cpp).
+std::string overrideFolder;
+std::string& moduleOverride() { return overrideFolder; }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -15,10 +15,9 @@ constexpr const char* kOverrideKey = "Software\\Pellorant\\Aurivelle\\Test store
 constexpr DWORD kMaxValueBytes = 4096;
 
 std::mutex settingsMutex;
-std::string& pathOverride() {
-    static std::string path;
-    return path;
-}
+// At namespace scope (see message_box.cpp).
+std::string overridePath;
+std::string& pathOverride() { return overridePath; }
 
 // A registry key name may not hold a backslash; the override path keeps its
 // other characters so that different paths stay different keys.

@@ -1,132 +1,16 @@
 // The instrument's editor in a real window, through the built bundle and
 // the host library, as a Linux host runs it.
-#include "platform/os/files.h"
-#include "tools/host/plugin_host.h"
-
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <string>
-#include <thread>
 
-#include "tests/support/editor_test_skin.h"
+#include "editor_window_fixture.h"
 #include "tests/support/host_midi.h"
-#include "tests/support/poll_until.h"
-#include "tests/support/test_folder.h"
-#include "window_host.h"
 
 namespace {
 
-constexpr Pixel kBackground{kEditorBackground.red, kEditorBackground.green, kEditorBackground.blue};
 constexpr int32_t kLowCutParameter = 4;  // "HP"
 constexpr int kLowCutKnobX = 130, kLowCutKnobY = 140;
-
-const char* kSkin =
-    "<GUI>\n"
-    "<background filename=\"back.png\"/>\n"
-    "<knob x=\"40\" y=\"60\" w=\"40\" h=\"40\" id=\"7\"/>\n"
-    "<knob x=\"180\" y=\"60\" w=\"40\" h=\"40\" id=\"12\"/>\n"
-    "<knob x=\"110\" y=\"120\" w=\"40\" h=\"40\" id=\"4\"/>\n"
-    "</GUI>\n";
-
-std::string bundleFolder() {
-    const char* bundle = std::getenv("AURIVELLE_BUNDLE");
-    return bundle ? bundle : AURIVELLE_BUNDLE_DEFAULT;
-}
-
-// The rows of an open menu list, plain or highlighted: lighter than any skin here.
-bool isListRow(Pixel p) { return p == Pixel{245, 245, 245} || p == Pixel{51, 119, 221}; }
-
-// Polls `done` for ten seconds at most.
-bool waitFor(const std::function<bool()>& done) { return pollUntil(done); }
-
-// The host's user-interface thread idling the editor on its own: a menu's
-// list runs inside one idle call until it is answered, while the test looks and clicks.
-class HostIdling {
-public:
-    explicit HostIdling(host::PluginHost& plugin)
-        : thread([this, &plugin] {
-              while (!stop) {
-                  plugin.dispatch(vst::effEditIdle);
-                  usleep(5000);
-              }
-          }) {}
-    ~HostIdling() { finish(); }
-    void finish() {
-        stop = true;
-        if (thread.joinable()) thread.join();
-    }
-
-private:
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
-
-// A private copy of the module and the shipped bank, with the test's own
-// skin beside them and private user folders.
-class EditorWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        root = makeTestFolder("aurivelle-window");
-        useUserFoldersIn(root);
-        const std::string module = root + "/module/";
-        ASSERT_TRUE(os::makeFolders(module + "skin"));
-        ASSERT_EQ(std::system(("cp '" + bundleFolder() + "/Aurivelle.so' '" + bundleFolder() + "/default.fxb' '" +
-                               module + "'")
-                                  .c_str()),
-                  0);
-        ASSERT_TRUE(writeTestSkin(module + "skin/", kSkin));
-
-        // The kit keeps fonts for the life of the process; a module unloaded
-        // under the leak checker would orphan them, so one reference stays.
-        ASSERT_NE(dlopen((module + "Aurivelle.so").c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
-        std::string error;
-        plugin = host::PluginHost::load(module + "Aurivelle.so", error);
-        ASSERT_TRUE(plugin) << error;
-        ASSERT_TRUE(plugin->effect()->flags & vst::effFlagsHasEditor);
-        plugin->start();
-        windows = std::make_unique<WindowHost>(kEditorWidth, kEditorHeight);
-        if (!windows->ok()) GTEST_SKIP() << "cannot open the X display";
-    }
-    void TearDown() override {
-        if (plugin && opened) plugin->dispatch(vst::effEditClose);
-        plugin.reset();
-        windows.reset();
-        if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
-    }
-
-    Window openEditor() {
-        opened = plugin->dispatch(vst::effEditOpen, 0, 0, windows->windowId()) == 1;
-        EXPECT_TRUE(opened);
-        const auto children = windows->children();
-        EXPECT_EQ(children.size(), 1u);
-        return children.empty() ? 0 : children[0];
-    }
-    void closeEditor() {
-        plugin->dispatch(vst::effEditClose);
-        opened = false;
-    }
-    bool idleUntil(const std::function<bool()>& done) {
-        return pollUntil(done, [&] {
-            plugin->dispatch(vst::effEditIdle);
-            return true;
-        });
-    }
-
-    std::string root;
-    std::unique_ptr<host::PluginHost> plugin;
-    std::unique_ptr<WindowHost> windows;
-    bool opened = false;
-};
 
 } // namespace
 
@@ -237,35 +121,14 @@ TEST_F(EditorWindow, RightClickOpensTheLearnMenuAndItsEntryArmsLearning) {
 }
 
 TEST_F(EditorWindow, ChoosingDarkInTheSkinMenuDrawsTheDarkSkinInTheSameWindowWithoutAClose) {
-    const std::string module = root + "/module/";
-    const std::string withMenu = "<GUI>\n<background filename=\"back.png\"/>\n"
-                                 "<skinselector x=\"10\" y=\"10\" w=\"100\" h=\"16\"/>\n</GUI>\n";
-    ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", withMenu.data(), withMenu.size()));
-    constexpr CColor kDarkColour{12, 12, 16, 255};
-    constexpr Pixel kDark{kDarkColour.red, kDarkColour.green, kDarkColour.blue};
-    constexpr int kDarkWidth = 260, kDarkHeight = 180;
-    ASSERT_TRUE(os::makeFolders(module + "dark"));
-    ASSERT_TRUE(writePlainImage(module + "dark/back.png", kDarkWidth, kDarkHeight, kDarkColour));
-    const std::string dark = "<GUI>\n<background filename=\"back.png\"/>\n</GUI>\n";
-    ASSERT_TRUE(os::writeFileAtomically(module + "dark/skin.xml", dark.data(), dark.size()));
+    ASSERT_TRUE(os::writeFileAtomically(module + "skin/skin.xml", kSkinMenuSkin, std::strlen(kSkinMenuSkin)));
+    writeDarkSkin();
 
     const Window child = openEditor();
     ASSERT_TRUE(idleUntil([&] { return windows->pixel(child, 5, 5) == kBackground; }));
-    HostIdling userInterface(*plugin);
-    windows->click(child, 20, 18, 1);
-    // The list opens below the menu, "Dark" first.
-    const bool listed = waitFor([&] { return isListRow(windows->pixel(child, 60, 33)); });
-    if (listed) windows->click(child, 60, 33, 1);
-    Window shown = 0;
-    const bool redrawn = listed && waitFor([&] {
-        std::vector<Window> now;
-        if (!windows->queryChildren(now) || now.size() != 1) return false;
-        shown = now[0];
-        return windows->pixel(shown, 5, 5) == kDark;
-    });
-    userInterface.finish();
-    ASSERT_TRUE(listed) << "no skin list under the menu";
-    ASSERT_TRUE(redrawn) << "the dark skin was not drawn in the host's window";
+    ASSERT_TRUE(chooseDarkSkin(child, true)) << "no skin list under the menu";
+    const Window shown = windowShown();
+    ASSERT_EQ(windows->pixel(shown, 5, 5), kDark) << "the dark skin was not drawn in the host's window";
     EXPECT_TRUE(opened);  // the host never closed the editor
     int width = 0, height = 0;
     ASSERT_TRUE(windows->size(shown, width, height));

@@ -225,3 +225,12 @@ TEST(Frame, ValuesAndDirtyMarksMayComeFromAnotherThreadWhileTheFrameDraws) {
     EXPECT_FLOAT_EQ(knob->getValue(), 0.8f);
     EXPECT_EQ(fromArgb(frame.getPixel(10, 10)), kRedCColor);
 }
+
+TEST(Frame, KnowsTheThreadThatMadeIt) {
+    CFrame frame(CRect(0, 0, 20, 20), nullptr, nullptr);
+    EXPECT_TRUE(frame.isFrameThread());
+    bool elsewhere = true;
+    std::thread other([&] { elsewhere = frame.isFrameThread(); });
+    other.join();
+    EXPECT_FALSE(elsewhere);
+}

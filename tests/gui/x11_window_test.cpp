@@ -2,6 +2,7 @@
 // parent window, and the user, who moves the pointer through XTest.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -75,6 +76,24 @@ public:
         XSendEvent(display, window, False, mask, &event);
         XSync(display, False);
     }
+    // A mark of the host's own on a window, as hosts keep what they embed.
+    void mark(Window window) {
+        const long value = 1;
+        XChangeProperty(display, window, markAtom(), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(display, False);
+    }
+    bool isMarked(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display, window, markAtom(), 0, 1, False, XA_CARDINAL, &type, &format,
+                                             &count, &left, &data) == Success;
+        if (data) XFree(data);
+        return read && count == 1;
+    }
+    Atom markAtom() { return XInternAtom(display, "AURIVELLE_TEST_HOST_MARK", False); }
     CColor pixel(Window window, int x, int y) {
         const std::optional<Pixel> p = readPixel(window, x, y);
         return p ? MakeCColor(p->red, p->green, p->blue) : kTransparentCColor;
@@ -262,6 +281,65 @@ TEST_F(X11Window, HostWindowGoingFirstDoesNotTakeTheFrameDown) {
     frame->setDirty();
     frame->idle();
     delete frame;
+}
+
+TEST_F(X11Window, AFrameTakingOverAnothersWindowShowsItselfInTheSameChild) {
+    Host& host = *hostWindow;
+    auto* before = new CFrame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    before->setBackgroundColor(kRedCColor);
+    const Window child = before->getWindowId();
+    ASSERT_TRUE(idleUntil(*before, [&] { return host.pixel(child, 20, 20) == kRedCColor; }));
+    host.mark(child);
+
+    CFrame after(CRect(0, 0, 150, 100), nullptr, nullptr);
+    after.setBackgroundColor(kBlueCColor);
+    auto* probe = new ProbeView(CRect(0, 0, 150, 100));
+    after.addView(probe);
+    ASSERT_TRUE(after.takeWindow(*before));
+    EXPECT_FALSE(before->isWindowOpen());
+    EXPECT_EQ(after.getSystemWindow(), host.windowId());
+    delete before;
+
+    const auto children = host.children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0], child);
+    EXPECT_EQ(after.getWindowId(), child);
+    EXPECT_TRUE(host.isMarked(child)) << "the host's child was made anew";
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(host.display, child, &attributes));
+    EXPECT_EQ(attributes.width, 150);
+    EXPECT_EQ(attributes.height, 100);
+    EXPECT_TRUE(idleUntil(after, [&] { return host.pixel(child, 20, 20) == kBlueCColor; }));
+    host.moveTo(child, 50, 50);
+    host.button(1, true);
+    host.button(1, false);
+    EXPECT_TRUE(idleUntil(after, [&] { return !probe->downs.empty(); }));
+}
+
+TEST_F(X11Window, AWindowGoneWithTheHostsIsNotTakenOverAndNothingIsLeft) {
+    Host& host = *hostWindow;
+    const int descriptors = openDescriptors();
+    auto* before = new CFrame(CRect(0, 0, 200, 120), host.windowId(), nullptr);
+    ASSERT_TRUE(before->isWindowOpen());
+    host.destroyWindow();  // no idle since: the frame has not heard of it
+    auto* after = new CFrame(CRect(0, 0, 150, 100), nullptr, nullptr);
+    EXPECT_FALSE(after->takeWindow(*before));
+    EXPECT_FALSE(after->isWindowOpen());
+    after->idle();
+    delete before;
+    delete after;
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST_F(X11Window, AFrameWithAWindowTakesNoOther) {
+    Host& host = *hostWindow;
+    CFrame first(CRect(0, 0, 100, 120), host.windowId(), nullptr);
+    CFrame second(CRect(0, 0, 100, 120), host.windowId(), nullptr);
+    const Window kept = second.getWindowId();
+    EXPECT_FALSE(second.takeWindow(first));
+    EXPECT_FALSE(second.takeWindow(second));
+    EXPECT_EQ(second.getWindowId(), kept);
+    EXPECT_TRUE(first.isWindowOpen());
 }
 
 TEST_F(X11Window, UnusableParentWindowGivesAFrameWithoutWindow) {
