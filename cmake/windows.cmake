@@ -22,7 +22,7 @@ endforeach()
 
 # The files beside the DLL, as the Linux bundle has them.
 if(AURIVELLE_LINUX_BUNDLE)
-  set(bundle_data default.fxb AUV_help.rtf)
+  set(bundle_data default.fxb AUV_help.rtf LICENSE THIRD_PARTY.md)
   file(GLOB linux_skins LIST_DIRECTORIES true ${AURIVELLE_LINUX_BUNDLE}/*)
   set(copies "")
   foreach(entry ${linux_skins})

@@ -3,7 +3,7 @@
 // the LV2 description and ports, the editor, the preset tools and the newer
 // formats. For each: the name stored in the bank (spelling included), the
 // name a user reads, a short name, its kind and steps, its default, and how
-// its value reads in the units of its law.
+// its value reads in the units of its law, and what it does.
 #include "engine/parameter_index.h"
 
 #include <cstddef>
@@ -23,6 +23,7 @@ struct ParameterSpec {
     ParameterKind kind;
     int32_t steps;           // 0 for a continuous parameter
     ParameterUnit unit;
+    const char* description;  // what it does, in one line, for the docs and host tooltips
 };
 
 extern const ParameterSpec kParameterCatalogue[kParameterCount];

@@ -2,6 +2,7 @@
 // The about and help view. Mode 1 draws an animated panel with the product
 // line and credits while its value is not 0; mode 2 opens the help document
 // beside the module once. A click removes it from the frame.
+#include "aurivelle_version.h"
 #include "platform/gui/csplashscreen.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@ inline constexpr const char* kHelpDocumentName = "AUV_help.rtf";
 // Settings key of a viewer the user prefers for the help document.
 inline constexpr const char* kHelpViewerKey = "HelpViewer";
 inline constexpr const char* kProductName = "Aurivelle";
-inline constexpr const char* kProductVersion = "1.5";
+inline constexpr const char* kProductVersion = AURIVELLE_VERSION;
 
 constexpr uint8_t kAboutPanelMode = 1;
 constexpr uint8_t kAboutHelpMode = 2;

@@ -2,6 +2,7 @@
 // The VST 2.4 shell: the object a VST host talks to. Each host operation is
 // translated into one operation of the instrument; no rule of the
 // instrument lives here.
+#include "aurivelle_version.h"
 #include "instrument/instrument.h"
 #include "platform/vst/audio_effect.h"
 
@@ -35,7 +36,7 @@ public:
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
-    int32_t getVendorVersion() override { return 1; }
+    int32_t getVendorVersion() override { return kVersionNumber; }
     vst::intptr vendorSpecific(int32_t index, vst::intptr value, void* ptr, float opt) override;
     int32_t canDo(char* text) override;
     int32_t getVstVersion() override { return vst::kVstVersion; }

@@ -1,7 +1,10 @@
 // The bundle's description, as a host reads it: ports from the parameter
-// table, steps that land where the parameter laws put them, the editor.
+// table with the editor's names, their laws and units, steps that land where
+// the parameter laws put them, the project's version, the editor.
+#include "aurivelle_version.h"
 #include "engine/note_handling.h"
 #include "engine/parameter_index.h"
+#include "instrument/parameter_catalogue.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "plugin/vst2/vst_synth.h"
@@ -50,7 +53,7 @@ TEST_F(Lv2Description, AnInstrumentWithMidiInAndTwoAudioOutputs) {
 
 // The defaults are the shipped first program's values, so ports left at
 // their defaults describe what a new instance plays.
-TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheTablesNameAndTheFirstProgramsValue) {
+TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheEditorsNameAndTheFirstProgramsValue) {
     auto shipped = std::make_unique<SynthBank>();
     int programCount = 0;
     ASSERT_TRUE(parseShippedSource(*shipped, programCount));
@@ -63,7 +66,7 @@ TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheTablesNameAndTheFirstP
         EXPECT_EQ(symbol, lv2PortSymbol(i));
         EXPECT_TRUE(symbols.insert(symbol).second) << "repeated symbol " << symbol;
         LilvNode* name = lilv_port_get_name(world.plugin, port);
-        EXPECT_STREQ(lilv_node_as_string(name), kParameterInfo[i].name) << i;
+        EXPECT_STREQ(lilv_node_as_string(name), kParameterCatalogue[i].label) << i;
         lilv_node_free(name);
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(world.plugin, port, &def, &min, &max);
@@ -75,6 +78,80 @@ TEST_F(Lv2Description, EveryParameterIsAControlPortWithTheTablesNameAndTheFirstP
         lilv_node_free(min);
         lilv_node_free(max);
     }
+}
+
+// Names a user reads in a host's generic controls: each switch its own.
+TEST_F(Lv2Description, PortNamesAreTheEditorsAndEachIsUnique) {
+    std::set<std::string> names;
+    for (int i = 0; i < kParameterTableSize; ++i) {
+        LilvNode* name = lilv_port_get_name(world.plugin, world.port(lv2port::controlPort(i)));
+        EXPECT_TRUE(names.insert(lilv_node_as_string(name)).second) << "repeated name " << lilv_node_as_string(name);
+        lilv_node_free(name);
+    }
+    const std::pair<int, const char*> shown[] = {{kParamHP, "Low Cut"},       {kParamBrigthness, "Brightness"},
+                                                 {kParamMasterP, "Tune"},      {kParamVlphs, "Phase"},
+                                                 {kParamConfigs, "Paraphonic"}, {kParamDepth1, "Slow"},
+                                                 {kParamDepth6, "Fast"},        {kParamDryAdd, "Dry"},
+                                                 {kParamAmnt, "Amount"},        {kParamBrite, "Bright"},
+                                                 {kParamViolaSwitch, "Viola On"}};
+    for (const auto& [index, expected] : shown) {
+        LilvNode* name = lilv_port_get_name(world.plugin, world.port(lv2port::controlPort(index)));
+        EXPECT_STREQ(lilv_node_as_string(name), expected) << index;
+        lilv_node_free(name);
+    }
+}
+
+// Every port says what it does and what its 0 to 1 means; only a plain share
+// carries a unit (a coefficient), since the seconds, hertz and semitones of
+// the other laws are not the port's own number.
+TEST_F(Lv2Description, PortsCarryTheirLawAndOnlySharesAUnit) {
+    LilvNode* comment = world.node(LILV_NS_RDFS "comment");
+    LilvNode* unit = world.node("http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* coefficient = world.node("http://lv2plug.in/ns/extensions/units#coef");
+    for (int i = 0; i < kParameterTableSize; ++i) {
+        const LilvPort* port = world.port(lv2port::controlPort(i));
+        LilvNodes* comments = lilv_port_get_value(world.plugin, port, comment);
+        ASSERT_EQ(lilv_nodes_size(comments), 1u) << i;
+        const std::string text = lilv_node_as_string(lilv_nodes_get_first(comments));
+        lilv_nodes_free(comments);
+        EXPECT_EQ(text.rfind(kParameterCatalogue[i].description, 0), 0u) << text;
+        LilvNodes* units = lilv_port_get_value(world.plugin, port, unit);
+        const ParameterSpec& p = kParameterCatalogue[i];
+        const bool share = p.steps == 0 && p.unit == ParameterUnit::percent;
+        EXPECT_EQ(lilv_nodes_size(units), share ? 1u : 0u) << i;
+        if (share) {
+            EXPECT_TRUE(lilv_node_equals(lilv_nodes_get_first(units), coefficient)) << i;
+        }
+        lilv_nodes_free(units);
+    }
+    // The laws in their units, at the ends and the middle.
+    auto commentOf = [&](int index) {
+        LilvNodes* nodes = lilv_port_get_value(world.plugin, world.port(lv2port::controlPort(index)), comment);
+        std::string text = lilv_node_as_string(lilv_nodes_get_first(nodes));
+        lilv_nodes_free(nodes);
+        return text;
+    };
+    EXPECT_NE(commentOf(kParamEnvAttack).find("0.5 gives 0.625 s"), std::string::npos) << commentOf(kParamEnvAttack);
+    EXPECT_NE(commentOf(kParamHP).find("0 gives 20 Hz"), std::string::npos) << commentOf(kParamHP);
+    EXPECT_NE(commentOf(kParamMasterP).find("1 gives +1.00 st"), std::string::npos) << commentOf(kParamMasterP);
+    EXPECT_NE(commentOf(kParamWaveform).find("Wavetable at 0.5"), std::string::npos) << commentOf(kParamWaveform);
+}
+
+// The version hosts show is the project's: LV2 has no major version, so
+// minor.micro are the project's minor and patch, and the release names it whole.
+TEST_F(Lv2Description, TheVersionIsTheProjects) {
+    auto number = [&](const char* property) {
+        LilvNodes* values = lilv_plugin_get_value(world.plugin, world.node(property));
+        const int n = lilv_nodes_size(values) == 1 ? lilv_node_as_int(lilv_nodes_get_first(values)) : -1;
+        lilv_nodes_free(values);
+        return n;
+    };
+    EXPECT_EQ(number(LV2_CORE__minorVersion), kVersionMinor);
+    EXPECT_EQ(number(LV2_CORE__microVersion), kVersionPatch);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(os::readFile(lv2BundleFolder() + "/aurivelle.ttl", bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("doap:revision \"" AURIVELLE_VERSION "\""), std::string::npos);
 }
 
 TEST_F(Lv2Description, SwitchesAndStepsShowTheirWords) {
@@ -100,7 +177,7 @@ TEST_F(Lv2Description, SwitchesAndStepsShowTheirWords) {
     }
     // Words a user reads in a host's menu.
     EXPECT_EQ(lv2port::scalePoint(kParamWaveform, 1).label, "Wavetable");
-    EXPECT_EQ(lv2port::scalePoint(kParamKSplit, 3).label, "Below A3 (57)");
+    EXPECT_EQ(lv2port::scalePoint(kParamKSplit, 3).label, "Below A2 (57)");
     EXPECT_EQ(lv2port::scalePoint(kParamChorus, 1).label, "On");
 }
 

@@ -1,5 +1,6 @@
 // The render tool run as a program against the fake plug-in, whose log and
 // output show what the tool handed over and when.
+#include "aurivelle_version.h"
 #include "tests/os/temp_folder.h"
 #include "tests/tools/tool_support.h"
 
@@ -90,7 +91,9 @@ TEST_F(RenderTool, WritesAWavThatStandardToolsReadInEveryFormat) {
         const char* format;
         int subtype;
         const char* bits;
-    } cases[] = {{"float", SF_FORMAT_FLOAT, "32"}, {"24", SF_FORMAT_PCM_24, "24"}, {"16", SF_FORMAT_PCM_16, "16"}};
+    } cases[] = {{"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "32"},
+                 {"24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "24"},
+                 {"16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "16"}};
     const int64_t expectedFrames = 24000 + 12000;  // the song, then a quarter second of tail
     for (const Case& c : cases) {
         test::Run run = render({"--rate", "48000", "--block", "100", "--tail", "0.25", "--format", c.format});
@@ -100,7 +103,7 @@ TEST_F(RenderTool, WritesAWavThatStandardToolsReadInEveryFormat) {
         EXPECT_EQ(wav.rate, kRate);
         EXPECT_EQ(wav.channels, 2);
         EXPECT_EQ(wav.frames, expectedFrames);
-        EXPECT_EQ(wav.format, SF_FORMAT_WAV | c.subtype) << c.format;
+        EXPECT_EQ(wav.format, c.subtype) << c.format;
         EXPECT_NEAR(wav.at(100, 0), 0.25f, 1e-4f) << c.format;
         EXPECT_EQ(wav.at(12000, 0), 0.0f) << c.format;
         if (!soxiPresent()) continue;
@@ -109,6 +112,64 @@ TEST_F(RenderTool, WritesAWavThatStandardToolsReadInEveryFormat) {
         EXPECT_EQ(soxi("-s", path("out.wav")), std::to_string(expectedFrames));
         EXPECT_EQ(soxi("-b", path("out.wav")), c.bits);
     }
+}
+
+// The same input gives the same bytes in every format: nothing in the file
+// tells when it was written (a float WAV's peak chunk would), and SoX reads
+// each without a word on its error output.
+TEST_F(RenderTool, TheSameRenderGivesTheSameBytesInEveryFormat) {
+    writeShortSong();
+    struct Case {
+        const char* format;
+        const char* output;
+        int type;
+    } cases[] = {{"float", "out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                 {"24", "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+                 {"16", "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 {"24", "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                 {"16", "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}};
+    for (const Case& c : cases) {
+        std::string bytes[2];
+        for (std::string& taken : bytes) {
+            const test::Run run = render({"--rate", "48000", "--tail", "0.25", "--format", c.format,
+                                          path("song.mid"), path(c.output)});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            taken = test::readText(path(c.output));
+        }
+        EXPECT_EQ(bytes[0], bytes[1]) << c.format << " " << c.output;
+        EXPECT_EQ(bytes[0].find("PEAK"), std::string::npos) << c.format << " " << c.output;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path(c.output).c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << c.output;
+        EXPECT_EQ(info.format, c.type) << c.format << " " << c.output;
+        EXPECT_EQ(info.frames, 24000 + 12000) << c.output;
+        sf_close(file);
+        if (!soxiPresent()) continue;
+        const test::Run sox = test::runProgram({"sox", path(c.output), "-n"});
+        EXPECT_EQ(sox.exitCode, 0) << sox.err;
+        EXPECT_EQ(sox.err, "") << c.format << " " << c.output;
+    }
+}
+
+// A plug-in named without a folder is the file in the current folder, as
+// for every other file argument (dlopen would search the library path).
+TEST_F(RenderTool, APluginNamedWithoutAFolderIsTheOneInTheCurrentFolder) {
+    writeShortSong();
+    ASSERT_TRUE(test::writeBytes(path("Aurivelle.so"), [] {
+        const std::string module = test::readText(FAKE_PLUGIN_PATH);
+        return std::vector<uint8_t>(module.begin(), module.end());
+    }()));
+    const std::string command = "cd '" + temp.path + "' && exec '" + AURIVELLE_RENDER_TOOL +
+                                "' --plugin Aurivelle.so --tail 0 song.mid here.wav";
+    const test::Run run = test::runProgram({"/bin/sh", "-c", command}, {"FAKE_PLUGIN_LOG=" + logPath()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(test::readText(path("here.wav")).size() > 44u);
+}
+
+TEST_F(RenderTool, TellsItsVersion) {
+    const test::Run run = test::runProgram({AURIVELLE_RENDER_TOOL, "--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "aurivelle-render " AURIVELLE_VERSION "\n");
 }
 
 TEST_F(RenderTool, PrintsDurationAndPeakOnOneLine) {

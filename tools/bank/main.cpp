@@ -1,4 +1,5 @@
 // aurivelle-bank: preset source text to FXB/FXP files and back.
+#include "aurivelle_version.h"
 #include "platform/os/files.h"
 #include "platform/os/output_file.h"
 #include "tools/bank/fx_format.h"
@@ -24,7 +25,7 @@ constexpr const char* kUsage =
     "       aurivelle-bank program [--regular] SOURCE.txt PROGRAM.fxp\n"
     "       aurivelle-bank dump FILE.fxb|FILE.fxp [OUT.txt]\n"
     "       aurivelle-bank lv2-presets SOURCE.txt PRESETS.ttl MANIFEST.ttl\n"
-    "       aurivelle-bank --help\n";
+    "       aurivelle-bank --help | --version\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -140,6 +141,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("aurivelle-bank %s\n", AURIVELLE_VERSION);
         return kExitOk;
     }
     if (args.empty()) {

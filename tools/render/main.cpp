@@ -1,5 +1,6 @@
-// aurivelle-render: a Standard MIDI File in, a WAV file out, played through
-// the plug-in module loaded as a host loads it.
+// aurivelle-render: a Standard MIDI File in, a WAV or FLAC file out, played
+// through the plug-in module loaded as a host loads it.
+#include "aurivelle_version.h"
 #include "platform/os/files.h"
 #include "tools/host/plugin_host.h"
 #include "tools/render/fx_file.h"
@@ -72,7 +73,7 @@ bool loadFxFile(const std::string& path, bool bank, FxFile& file, std::string& e
 }
 
 std::string findPlugin(const RenderOptions& options, std::string& error) {
-    if (!options.pluginPath.empty()) return options.pluginPath;
+    if (!options.pluginPath.empty()) return pluginPathToLoad(options.pluginPath);
     const char* home = std::getenv("HOME");
     std::vector<std::string> candidates = defaultPluginPaths(os::moduleFolder(), home ? home : "");
     for (const std::string& path : candidates)
@@ -148,7 +149,8 @@ int run(const RenderOptions& options) {
         return fail(error);
 
     WavWriter output;
-    if (!output.open(options.outputPath, options.sampleRate, plugin->effect()->numOutputs, options.format, error))
+    if (!output.open(options.outputPath, options.sampleRate, plugin->effect()->numOutputs, options.format,
+                     options.fileType, error))
         return fail(error);
 
     std::vector<ScheduledMessage> messages = scheduleMessages(song, options.sampleRate);
@@ -177,6 +179,10 @@ int main(int argc, char** argv) {
     if (!parseRenderOptions(argc, argv, options, error)) return fail(error + " (see --help)", kExitUsage);
     if (options.help) {
         std::fputs(renderUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("aurivelle-render %s\n", AURIVELLE_VERSION);
         return 0;
     }
     std::signal(SIGINT, onInterrupt);

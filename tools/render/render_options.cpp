@@ -1,5 +1,7 @@
 #include "tools/render/render_options.h"
 
+#include "tools/bank/parameter_keys.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -31,12 +33,36 @@ bool toNumber(const std::string& text, double lowest, double highest, double& va
     return true;
 }
 
-bool toParameter(const std::string& text, ParameterSetting& setting) {
-    size_t equals = text.find('=');
-    if (equals == std::string::npos) return false;
+// INDEX=VALUE or NAME=VALUE; false with the reason, which names the range
+// when the value is outside it.
+bool toParameter(const std::string& text, ParameterSetting& setting, std::string& error) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        error = "bad value '" + text + "' for --param (expected NAME=VALUE or INDEX=VALUE)";
+        return false;
+    }
+    const std::string key = text.substr(0, equals);
+    const bool negative = key[0] == '-' && key.size() > 1;
+    if (key.find_first_not_of("0123456789", negative ? 1 : 0) == std::string::npos) {
+        if (!toInteger(key, 0, 0x7FFFFFFF, setting.index)) {
+            error = "bad value '" + text + "' for --param";
+            return false;
+        }
+    } else if ((setting.index = parameterIndexForKey(key)) < 0) {
+        const std::string near = nearestParameterKey(key);
+        error = "--param " + text + ": no parameter is called '" + key + "'" +
+                (near.empty() ? std::string() : " (did you mean '" + near + "'?)");
+        return false;
+    }
     double value;
-    if (!toInteger(text.substr(0, equals), 0, 0x7FFFFFFF, setting.index)) return false;
-    if (!toNumber(text.substr(equals + 1), 0.0, 1.0, value)) return false;
+    if (!toNumber(text.substr(equals + 1), -HUGE_VAL, HUGE_VAL, value)) {
+        error = "bad value '" + text + "' for --param (the value is not a number)";
+        return false;
+    }
+    if (value < 0.0 || value > 1.0) {
+        error = "--param " + text + ": the value must be from 0 to 1";
+        return false;
+    }
     setting.value = static_cast<float>(value);
     return true;
 }
@@ -47,6 +73,27 @@ bool toFormat(const std::string& text, SampleFormat& format) {
     else if (text == "16") format = SampleFormat::pcm16;
     else return false;
     return true;
+}
+
+bool endsWithFlac(const std::string& path) {
+    static const std::string kSuffix = ".flac";
+    if (path.size() <= kSuffix.size()) return false;
+    for (size_t i = 0; i < kSuffix.size(); ++i) {
+        char c = path[path.size() - kSuffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != kSuffix[i]) return false;
+    }
+    return true;
+}
+
+// The output's type from its name; FLAC holds integer samples only.
+bool chooseFileType(RenderOptions& options, bool formatGiven, std::string& error) {
+    options.fileType = endsWithFlac(options.outputPath) ? FileType::flac : FileType::wav;
+    if (options.fileType != FileType::flac) return true;
+    if (!formatGiven) options.format = SampleFormat::pcm24;
+    if (options.format != SampleFormat::float32) return true;
+    error = "FLAC holds 16 or 24-bit samples: use --format 24 or 16, or a .wav output for float";
+    return false;
 }
 
 // Applies one option that takes a value; false with a reason when the value is bad.
@@ -65,8 +112,8 @@ bool applyOption(const std::string& name, const std::string& value, RenderOption
         ok = toNumber(value, 0.0, kLongestTailOption, number);
         if (ok) options.tailSeconds = number;
     } else if (name == "--param") {
-        ok = toParameter(value, setting);
-        if (ok) options.parameters.push_back(setting);
+        if (!toParameter(value, setting, error)) return false;
+        options.parameters.push_back(setting);
     }
     if (!ok) error = "bad value '" + value + "' for " + name;
     if (ok && value.empty()) {
@@ -89,6 +136,7 @@ bool takesValue(const std::string& name) {
 bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool formatGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -101,6 +149,10 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         }
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = true;
             continue;
         }
         std::string name = argument, value;
@@ -122,8 +174,9 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             value = argv[++i];
         }
         if (!applyOption(name, value, options, error)) return false;
+        formatGiven = formatGiven || name == "--format";
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (positional.size() != 2) {
         error = positional.size() < 2 ? "expected an input MIDI file and an output WAV file"
                                       : "unexpected argument '" + positional[2] + "'";
@@ -131,7 +184,14 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     }
     options.midiPath = positional[0];
     options.outputPath = positional[1];
-    return true;
+    return chooseFileType(options, formatGiven, error);
+}
+
+// dlopen searches the library path for a bare name; a user who names a file
+// means the one in the current folder.
+std::string pluginPathToLoad(const std::string& path) {
+    if (path.empty() || path.find('/') != std::string::npos) return path;
+    return "./" + path;
 }
 
 std::vector<std::string> defaultPluginPaths(const std::string& toolFolder, const std::string& home) {
@@ -142,10 +202,11 @@ std::vector<std::string> defaultPluginPaths(const std::string& toolFolder, const
 }
 
 std::string renderUsage() {
-    return "usage: aurivelle-render [options] input.mid output.wav\n"
+    return "usage: aurivelle-render [options] input.mid output.wav|output.flac\n"
            "\n"
            "Plays a Standard MIDI File (format 0 or 1) through the Aurivelle plug-in\n"
-           "and writes the result as a WAV file.\n"
+           "and writes the result as a WAV file, or a FLAC file for an output named\n"
+           "*.flac. The same input gives the same bytes.\n"
            "\n"
            "options:\n"
            "  --rate HZ          sample rate, 8000 to 384000 (default 44100)\n"
@@ -153,15 +214,19 @@ std::string renderUsage() {
            "  --program N        select program N (after --bank, before --preset)\n"
            "  --bank FILE.fxb    load a bank first\n"
            "  --preset FILE.fxp  load a program into the selected program\n"
-           "  --param INDEX=VALUE  set a parameter (0 to 1) after bank, program and preset;\n"
+           "  --param NAME=VALUE set a parameter (0 to 1) after bank, program and preset;\n"
+           "                     NAME as the preset source writes it (Env-Attack, HP,\n"
+           "                     Viola.on, ...; any case) or the parameter's index;\n"
            "                     may be repeated\n"
            "  --tail SECONDS     render this long after the last event (default: until a\n"
            "                     second of silence, at most 30 s)\n"
-           "  --format F         float (default), 24 or 16 bit\n"
+           "  --format F         float (WAV's default), 24 (FLAC's default) or 16 bit\n"
            "  --plugin PATH      the plug-in module; by default the first that exists of\n"
            "                     <tool folder>/../../bundle/Aurivelle/Aurivelle.so (build tree),\n"
            "                     <tool folder>/Aurivelle/Aurivelle.so and\n"
            "                     ~/.vst/Aurivelle/Aurivelle.so (installed)\n"
+           "                     (a bare file name is one in the current folder)\n"
+           "  --version          show the version\n"
            "  -h, --help         show this text\n";
 }
 

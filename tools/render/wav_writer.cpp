@@ -1,5 +1,7 @@
 #include "tools/render/wav_writer.h"
 
+#include "tools/render/wav_float_header.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sndfile.h>
@@ -7,13 +9,14 @@
 namespace tool {
 namespace {
 
-int sndfileFormat(SampleFormat format) {
+int sndfileFormat(SampleFormat format, FileType type) {
+    const int container = type == FileType::flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV;
     switch (format) {
-    case SampleFormat::pcm16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case SampleFormat::pcm24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    case SampleFormat::pcm16: return container | SF_FORMAT_PCM_16;
+    case SampleFormat::pcm24: return container | SF_FORMAT_PCM_24;
     case SampleFormat::float32: break;
     }
-    return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    return container | SF_FORMAT_FLOAT;
 }
 
 } // namespace
@@ -21,7 +24,7 @@ int sndfileFormat(SampleFormat format) {
 WavWriter::~WavWriter() { discard(); }
 
 bool WavWriter::open(const std::string& path, int32_t sampleRate, int32_t channels, SampleFormat format,
-                     std::string& error) {
+                     FileType type, std::string& error) {
     discard();
     destination = path;
     std::string reason;
@@ -30,7 +33,10 @@ bool WavWriter::open(const std::string& path, int32_t sampleRate, int32_t channe
         return false;
     }
     int target = output.descriptor();
-    if (output.isStream()) {
+    floatWav = type == FileType::wav && format == SampleFormat::float32;
+    // The float header is completed by reading it back, which the output
+    // (written only) may not allow: such a file is made in the scratch too.
+    if (output.isStream() || floatWav) {
         scratch = std::tmpfile();
         if (!scratch) {
             error = path + ": cannot make a temporary file to stream from (" + std::strerror(errno) + ")";
@@ -42,7 +48,7 @@ bool WavWriter::open(const std::string& path, int32_t sampleRate, int32_t channe
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
-    info.format = sndfileFormat(format);
+    info.format = sndfileFormat(format, type);
     file = sf_open_fd(target, SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         error = path + ": cannot write (" + sf_strerror(nullptr) + ")";
@@ -51,6 +57,9 @@ bool WavWriter::open(const std::string& path, int32_t sampleRate, int32_t channe
     }
     // Integer samples beyond full scale are clipped instead of wrapping around.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // A float WAV's peak chunk holds the time it was written: without it the
+    // same render gives the same file.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     channelCount = channels;
     return true;
 }
@@ -94,6 +103,11 @@ bool WavWriter::finish(std::string& error) {
     file = nullptr;
     if (closed != 0) {
         error = destination + ": write failed (" + sf_error_number(closed) + ")";
+        discard();
+        return false;
+    }
+    if (floatWav && !addFloatFormatExtension(fileno(scratch))) {
+        error = destination + ": write failed (the float format's header could not be completed)";
         discard();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "tools/skinart/background_art.h"
 
+#include "aurivelle_version.h"
 #include "tools/skinart/art_tables.h"
 
 #include <cmath>
@@ -237,7 +238,7 @@ std::unique_ptr<Canvas> drawAboutCard(const Theme& t, int width, int height) {
     setColour(cr, t.logo);
     drawText(cr, "AURIVELLE", TextStyle{28.0, true, 6.0}, c, height * 0.30, TextAlign::centre);
     setColour(cr, t.logoSub);
-    drawText(cr, "STRING ENSEMBLE  1.5", TextStyle{10.0, true, 2.4}, c, height * 0.30 + 26.0, TextAlign::centre);
+    drawText(cr, "STRING ENSEMBLE  " AURIVELLE_VERSION, TextStyle{10.0, true, 2.4}, c, height * 0.30 + 26.0, TextAlign::centre);
     setColour(cr, t.logo, 0.85);
     drawText(cr, "Strings, brass, horns and bass with ensemble chorus,", TextStyle{10.0, false, 0.0}, c,
              height * 0.62, TextAlign::centre);

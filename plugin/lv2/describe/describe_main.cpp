@@ -1,12 +1,15 @@
 // aurivelle-lv2-ttl: writes the LV2 bundle's description of the plug-in and
-// its editor from the parameter table, so port names and steps are the ones
-// the instrument itself uses. The ports' defaults are the shipped bank's
-// first program: a host that starts an instance with every port at its
-// default then holds what the instance plays.
+// its editor from the parameter catalogue, so port names (the editor's),
+// steps and comments are the ones the instrument itself uses. The ports'
+// defaults are the shipped bank's first program: a host that starts an
+// instance with every port at its default then holds what the instance plays.
+#include "aurivelle_version.h"
+#include "instrument/parameter_catalogue.h"
 #include "platform/os/files.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "instrument/parameter_table.h"
 #include "tools/bank/lv2_presets.h"
+#include "tools/bank/parameter_law_text.h"
 #include "tools/bank/source_file.h"
 
 #include <cerrno>
@@ -30,9 +33,28 @@ constexpr const char* kPrefixes =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string uri(const char* text) { return std::string("<") + text + ">"; }
+
+// Every port holds 0 to 1. Only a plain share is in a unit as it stands (a
+// coefficient, which hosts may show as per cent); the seconds, hertz and
+// semitones of the other laws belong to the value shown, not to the port's
+// number, so the comment tells the law instead.
+bool valueIsAShare(int i) {
+    const ParameterSpec& p = kParameterCatalogue[i];
+    return p.steps == 0 && p.unit == ParameterUnit::percent;
+}
+
+std::string portComment(int i) {
+    const ParameterSpec& p = kParameterCatalogue[i];
+    std::string text = p.description;
+    if (p.steps > 0) text += " Steps: " + parameterLawText(i) + ".";
+    else if (valueIsAShare(i)) text += " 0 to 1 is 0 to 100 %.";
+    else text += " The port's 0 to 1 maps by the law: " + parameterLawText(i) + ".";
+    return text;
+}
 
 std::string controlPortText(int i, float defaultValue) {
     using namespace lv2port;
@@ -40,10 +62,12 @@ std::string controlPortText(int i, float defaultValue) {
     out += "        a lv2:InputPort , lv2:ControlPort ;\n";
     out += "        lv2:index " + std::to_string(controlPort(i)) + " ;\n";
     out += "        lv2:symbol \"" + lv2PortSymbol(i) + "\" ;\n";
-    out += "        lv2:name " + turtleString(kParameterInfo[i].name) + " ;\n";
+    out += "        lv2:name " + turtleString(kParameterCatalogue[i].label) + " ;\n";
+    out += "        rdfs:comment " + turtleString(portComment(i)) + " ;\n";
     out += "        lv2:default " + turtleFloat(defaultValue) + " ;\n";
     out += "        lv2:minimum 0.0 ;\n";
     out += "        lv2:maximum 1.0";
+    if (valueIsAShare(i)) out += " ;\n        units:unit units:coef";
     const PortKind kind = portKind(i);
     if (kind == PortKind::Toggle) out += " ;\n        lv2:portProperty lv2:integer , lv2:toggled";
     if (kind == PortKind::Steps) out += " ;\n        lv2:portProperty lv2:enumeration";
@@ -73,7 +97,10 @@ std::string description(const SynthBank& shipped) {
     out += "    a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n";
     out += "    doap:name \"Aurivelle\" ;\n";
     out += "    doap:maintainer [\n        foaf:name \"Pellorant\" ;\n        foaf:homepage <https://pellorant.example/>\n    ] ;\n";
-    out += "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n";
+    // LV2 has no major version (the URI is it): hosts compare minor.micro.
+    out += "    lv2:minorVersion " + std::to_string(kVersionMinor) + " ;\n";
+    out += "    lv2:microVersion " + std::to_string(kVersionPatch) + " ;\n";
+    out += "    doap:release [\n        doap:revision \"" AURIVELLE_VERSION "\"\n    ] ;\n";
     out += "    rdfs:comment \"A polyphonic string ensemble with brass, horns and a bass voice, ensemble chorus, "
            "phaser and reverb. Its state is the whole bank of 128 programs and the current program; MIDI program "
            "changes select programs.\" ;\n";
