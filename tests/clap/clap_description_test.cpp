@@ -1,5 +1,6 @@
 // What a host learns of the plug-in before it plays: the descriptor, the
 // ports, the latency and the 42 parameters with their kinds and text.
+#include "aurivelle_version.h"
 #include "instrument/parameter_catalogue.h"
 #include "tests/clap/clap_instance.h"
 
@@ -40,7 +41,7 @@ TEST_F(ClapDescription, TheDescriptorNamesTheInstrumentItsMakerAndItsFeatures) {
     EXPECT_STREQ(d->id, "example.pellorant.aurivelle");
     EXPECT_STREQ(d->name, "Aurivelle");
     EXPECT_STREQ(d->vendor, "Pellorant");
-    EXPECT_STREQ(d->version, "1.0");
+    EXPECT_STREQ(d->version, AURIVELLE_VERSION);  // the project's, as the build names it
     std::set<std::string> features;
     for (const char* const* f = d->features; *f; ++f) features.insert(*f);
     EXPECT_EQ(features, (std::set<std::string>{"instrument", "synthesizer", "stereo"}));
