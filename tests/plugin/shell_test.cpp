@@ -1,3 +1,4 @@
+#include "aurivelle_version.h"
 #include "tests/plugin/bundle_fixture.h"
 
 #include <cstring>
@@ -25,7 +26,7 @@ TEST_F(Shell, ReportsItsIdentity) {
     EXPECT_EQ(e->version, 1);
     EXPECT_EQ(e->initialDelay, 0);
     EXPECT_EQ(plugin->dispatch(effGetPlugCategory), kPlugCategSynth);
-    EXPECT_EQ(plugin->dispatch(effGetVendorVersion), 1);
+    EXPECT_EQ(plugin->dispatch(effGetVendorVersion), kVersionNumber);  // 1.6.0 is 1600
     EXPECT_EQ(plugin->dispatch(effGetVstVersion), 2400);
     EXPECT_EQ(plugin->dispatch(effGetNumMidiInputChannels), 1);
     EXPECT_EQ(plugin->dispatch(effGetNumMidiOutputChannels), 0);
