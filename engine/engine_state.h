@@ -37,6 +37,8 @@ constexpr int32_t kSpringToneFilterSlot = 16;
 
 constexpr float kSwitchThreshold = 0.5f;  // a switch is on above this
 constexpr double kSemitoneRatio = 1.0594630943593;  // pitchFactor per semitone of offset
+constexpr int32_t kDefaultBendRangeCents = 100;     // the wheel spans a semitone either way
+constexpr int32_t kNullRpn = 0x3FFF;                // no registered parameter selected
 
 struct EngineState {
     double engineSampleRate = kDefaultSampleRate;
@@ -80,6 +82,14 @@ struct EngineState {
     int32_t voiceSemitone[kVoiceSlots] = {};
     uint8_t bassPitchChanged = 0;
     float noteFilterFreq = 440.0f;
+
+    // What the player's pedal and wheel hold. Written by the dispatcher on
+    // the audio thread; "MasterP" reads the bend under the engine guard.
+    uint8_t sustainDown = 0;
+    uint64_t sustainedKeys[2] = {0, 0};  // keys let go while the pedal holds them
+    double bendWheel = 0.0;              // -1 to 1, 0 at the centre
+    int32_t bendRangeCents = kDefaultBendRangeCents;
+    int32_t selectedRpn = kNullRpn;      // controller 101 << 7 | controller 100
 
     os::Random15 random;  // dither and noise table
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Note-on and note-off into voice activity, the keyboard split, and the
-// operations that silence voices.
+// Note-on and note-off into voice activity, the keyboard split, the sustain
+// pedal and the bend wheel, and the operations that silence voices.
 #include <cstdint>
 
 #include "engine/engine_state.h"
@@ -27,7 +27,24 @@ int32_t shiftedKey(int32_t key);
 inline int32_t splitKey(float splitValue) { return static_cast<int32_t>(static_cast<double>(splitValue) * 44.0 + 24.0); }
 
 void handleNote(EngineState& e, int32_t key, int32_t velocity, bool on);
+// Ends every note, those the pedal holds too; the pedal stays as it is.
 void allNotesOff(EngineState& e);
+// allNotesOff with the bass and breath envelopes silent at once; the
+// caller clears the voice slots and the effect tails.
+void allSoundOff(EngineState& e);
+
+// Down, keys let go keep sounding; up, they end, in key order.
+void setSustain(EngineState& e, bool down);
+
+constexpr int32_t kBendCentre = 8192;     // the 14-bit wheel at rest
+constexpr int32_t kMaxBendRangeCents = 2400;
+// The wheel's 14-bit position (0 to 16383; the centre is exactly in tune,
+// the ends exactly the range either way).
+void setBend(EngineState& e, int32_t wheel);
+// The range the wheel spans either way, 0 to 24 semitones.
+void setBendRange(EngineState& e, int32_t cents);
+// pitchFactor from the master pitch and the bend in force.
+void updatePitch(EngineState& e);
 
 // The engine's part of flushing the voices: every slot silenced and its
 // operators, oscillators and filters cleared, the bass operators reset.

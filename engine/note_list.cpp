@@ -19,8 +19,10 @@ int32_t NoteList::allocate(int32_t note, int32_t noteVelocity, const Envelope* s
     }
     for (int32_t i = 0; i < capacity; ++i) {
         if (key[i] != note) continue;
-        // A re-struck key keeps its slot and its stamp but plays at its new velocity.
+        // A re-struck key keeps its slot and its stamp but plays at its new
+        // velocity, held again if the pedal was holding it.
         velocity[i] = noteVelocity;
+        sustained[i] = 0;
         return i;
     }
     if (usedCount < capacity) ++usedCount;
@@ -28,26 +30,33 @@ int32_t NoteList::allocate(int32_t note, int32_t noteVelocity, const Envelope* s
     for (int32_t i = 0; i < capacity && slot == kNoSlot; ++i) {
         if (slotIdle(envelopes, i)) slot = i;
     }
-    if (slot == kNoSlot) {
-        if (usedCount < capacity) {
-            slot = 0;
-            for (int32_t i = capacity - 1; i >= 0; --i) {
-                if (key[i] == kEmptyKey) {
-                    slot = i;
-                    break;
-                }
-            }
-        } else {
-            slot = 0;
-            for (int32_t i = 1; i < capacity; ++i) {
-                if (stamp[i] < stamp[slot]) slot = i;
-            }
-        }
-    }
+    if (slot == kNoSlot) slot = stolenSlot();
+    sustained[slot] = 0;
     key[slot] = note;
     velocity[slot] = noteVelocity;
     stamp[slot] = counter;
     ++counter;
+    return slot;
+}
+
+// A slot whose key is empty while keys are counted free, else the oldest
+// note the pedal alone holds, else slot 0 or the oldest note.
+int32_t NoteList::stolenSlot() const {
+    const bool keysFree = usedCount < capacity;
+    if (keysFree) {
+        for (int32_t i = capacity - 1; i >= 0; --i)
+            if (key[i] == kEmptyKey) return i;
+    }
+    int32_t oldestSustained = kNoSlot;
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (sustained[i] && (oldestSustained == kNoSlot || stamp[i] < stamp[oldestSustained])) oldestSustained = i;
+    }
+    if (oldestSustained != kNoSlot) return oldestSustained;
+    if (keysFree) return 0;
+    int32_t slot = 0;
+    for (int32_t i = 1; i < capacity; ++i) {
+        if (stamp[i] < stamp[slot]) slot = i;
+    }
     return slot;
 }
 
@@ -70,6 +79,7 @@ int32_t NoteList::releaseKey(int32_t note) {
     }
     for (int32_t i = 0; i < capacity; ++i) {
         if (key[i] != note) continue;
+        sustained[i] = 0;
         if (slotIdle(envelopes, i)) key[i] = kEmptyKey;
         if (usedCount > 0) --usedCount;
         return i;
@@ -82,6 +92,7 @@ void NoteList::clear() {
         stamp[i] = 0;
         key[i] = kEmptyKey;
         velocity[i] = 0;
+        sustained[i] = 0;
     }
     usedCount = 0;
     counter = -1;
@@ -98,6 +109,7 @@ void NoteList::resize(int32_t slots, int32_t heldDropped) {
         stamp[i] = 0;
         key[i] = kEmptyKey;
         velocity[i] = 0;
+        sustained[i] = 0;
     }
     usedCount -= heldDropped;
     if (usedCount < 0) usedCount = 0;
@@ -110,4 +122,14 @@ bool NoteList::holds(int32_t note) const {
         if (key[i] == note) return true;
     }
     return false;
+}
+
+void NoteList::sustain(int32_t note) {
+    if (monophonic()) return;
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (key[i] == note) {
+            sustained[i] = 1;
+            return;
+        }
+    }
 }

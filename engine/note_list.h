@@ -15,6 +15,7 @@ struct NoteList {
     int32_t stamp[kNoteListSize] = {};     // start stamp per slot; larger is younger
     int32_t key[kNoteListSize];            // key per slot (kEmptyKey when empty), or the key stack
     int32_t velocity[kNoteListSize] = {};
+    uint8_t sustained[kNoteListSize] = {};  // polyphonic: the key was let go under the pedal
     int32_t counter = -1;                  // next stamp, or the top of the stack
     int32_t usedCount = 0;
     int32_t capacity = 1;
@@ -35,8 +36,15 @@ struct NoteList {
     // their keys, velocities and stamps; heldDropped of the keys counted as
     // held were in the slots it lets go of.
     void resize(int32_t slots, int32_t heldDropped);
+    // Polyphonic mode: the slot holding the key sounds on for the pedal
+    // only, so a new key steals it before the keys still held.
+    void sustain(int32_t note);
     // Monophonic mode: the key is on the stack.
     bool holds(int32_t note) const;
 
     int32_t topKey() const { return counter >= 0 ? key[counter] : kEmptyKey; }
+
+private:
+    // The slot a new key takes when none is idle.
+    int32_t stolenSlot() const;
 };

@@ -7,6 +7,12 @@ constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kControlChange = 0xB0;
 constexpr uint8_t kAllNotesOff = 123;
 
+// The host's sample offset as the position the walk takes it at.
+int32_t actingPosition(int32_t offset) {
+    if (offset < 0) return 0;
+    return offset == INT32_MAX ? INT32_MAX : offset + 1;
+}
+
 } // namespace
 
 void EventList::addMidi(int32_t offset, const uint8_t bytes[3]) {
@@ -15,7 +21,7 @@ void EventList::addMidi(int32_t offset, const uint8_t bytes[3]) {
         return;
     }
     TimedEvent& e = events[count++];
-    e.offset = offset;
+    e.offset = actingPosition(offset);
     e.kind = EventKind::midi;
     e.bytes[0] = bytes[0];
     e.bytes[1] = bytes[1];
@@ -27,7 +33,7 @@ void EventList::addMidi(int32_t offset, const uint8_t bytes[3]) {
 void EventList::addParameter(int32_t offset, int32_t index, float value) {
     if (count == kCapacity) return;
     TimedEvent& e = events[count++];
-    e.offset = offset;
+    e.offset = actingPosition(offset);
     e.kind = EventKind::parameter;
     e.bytes[0] = e.bytes[1] = e.bytes[2] = 0;
     e.index = index;

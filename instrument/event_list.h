@@ -13,7 +13,10 @@
 enum class EventKind : uint8_t { midi, parameter };
 
 struct TimedEvent {
-    int32_t offset;  // the host's sample offset in its block
+    // The 1-based position of the sample it acts at: the host's offset d
+    // acts at sample d, position d + 1. 0 acts at the first sample that
+    // renders (an event kept from a block given up, or a negative offset).
+    int32_t offset;
     EventKind kind;
     uint8_t bytes[3];  // midi: the message
     int32_t index;     // parameter: its index
@@ -31,7 +34,9 @@ public:
     bool full() const { return count == kCapacity; }
     int32_t size() const { return count - next; }
 
-    // The next event due at this 1-based position, or none.
+    // The next event due at this 1-based position, or none. The position is
+    // the event's own sample whatever the host's block size, so the same
+    // MIDI renders the same in blocks of any length.
     const TimedEvent* due(int32_t position);
     // The next event, taken whether or not it is due yet.
     const TimedEvent* takeNext() { return next < count ? &events[next++] : nullptr; }

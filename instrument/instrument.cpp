@@ -1,5 +1,6 @@
 #include "instrument/instrument.h"
 
+#include "engine/note_handling.h"
 #include "engine/parameter_index.h"
 #include "instrument/controller_map.h"
 #include "instrument/default_bank.h"
@@ -62,6 +63,9 @@ void Instrument::resume() {
     LongOperation operation(engineGuard, longOperation);
     engine.resetVoices();
     engine.resetVoices();
+    // A wheel bent or a pedal held when the host stopped does not outlast it.
+    setBend(engine.engine, kBendCentre);
+    setSustain(engine.engine, false);
     // The pitch classes start in step again, as in a new instance: a chord
     // through the saturating stages then sounds the same whatever played before.
     for (double& phase : engine.engine.masterPhase) phase = 0.0;

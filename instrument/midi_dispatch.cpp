@@ -5,7 +5,6 @@
 #include "instrument/instrument.h"
 
 #include <bit>
-#include <cmath>
 
 namespace {
 
@@ -16,11 +15,67 @@ constexpr uint8_t kProgramStatus = 0xC0;
 constexpr uint8_t kBendStatus = 0xE0;
 constexpr int32_t kAllNotesOffController = 123;
 constexpr int32_t kFirstChannelModeController = 120;
+constexpr int32_t kAllSoundOffController = 120;
+constexpr int32_t kResetControllersController = 121;
+constexpr int32_t kSustainController = 64;
+constexpr int32_t kSustainDownFrom = 64;
+// Registered parameters: 101 and 100 select one, 6 and 38 set its value.
+constexpr int32_t kDataEntryController = 6;
+constexpr int32_t kDataEntryFineController = 38;
+constexpr int32_t kRpnFineController = 100;
+constexpr int32_t kRpnController = 101;
+constexpr int32_t kBendRangeRpn = 0;
+constexpr int32_t kCentsPerSemitone = 100;
 
 bool controllerIsBound(int32_t controller) {
     for (int32_t i = 0; i < kParameterTableSize; ++i)
         if (controllerMap[i].load(std::memory_order_relaxed) == controller) return true;
     return false;
+}
+
+// Controllers that act by themselves when no parameter is bound to them.
+bool hasPlayingMeaning(int32_t controller) {
+    switch (controller) {
+    case kSustainController:
+    case kDataEntryController:
+    case kDataEntryFineController:
+    case kRpnFineController:
+    case kRpnController: return true;
+    default: return false;
+    }
+}
+
+// Data entry for the selected registered parameter; only the bend range is known.
+void enterData(EngineState& e, int32_t controller, int32_t v) {
+    if (e.selectedRpn != kBendRangeRpn) return;
+    const int32_t semitones = e.bendRangeCents / kCentsPerSemitone;
+    const int32_t cents = e.bendRangeCents % kCentsPerSemitone;
+    if (controller == kDataEntryController) setBendRange(e, v * kCentsPerSemitone + cents);
+    else setBendRange(e, semitones * kCentsPerSemitone + (v < kCentsPerSemitone ? v : kCentsPerSemitone - 1));
+}
+
+// What an unbound controller means to a keyboard player: pedal and RPN.
+void playController(EngineState& e, int32_t controller, int32_t v) {
+    switch (controller) {
+    case kSustainController: setSustain(e, v >= kSustainDownFrom); break;
+    case kRpnController: e.selectedRpn = v << 7 | (e.selectedRpn & 0x7F); break;
+    case kRpnFineController: e.selectedRpn = (e.selectedRpn & ~0x7F) | v; break;
+    case kDataEntryController:
+    case kDataEntryFineController: enterData(e, controller, v); break;
+    default: break;
+    }
+}
+
+// Reset all controllers and all notes off, whether or not a parameter is
+// bound to them.
+void channelMode(EngineState& e, int32_t controller) {
+    if (controller == kResetControllersController) {
+        setSustain(e, false);
+        setBend(e, kBendCentre);
+        e.selectedRpn = kNullRpn;
+    } else if (controller == kAllNotesOffController) {
+        allNotesOff(e);
+    }
 }
 
 bool isProgramChange(const TimedEvent* event) {
@@ -48,7 +103,7 @@ bool Instrument::changesNothing(const TimedEvent& event) const {
     if (event.kind != EventKind::midi) return false;
     if ((event.bytes[0] & 0xF0) != kControlStatus) return false;
     const int32_t controller = event.bytes[1] & 0x7F;
-    if (controller >= kFirstChannelModeController) return false;
+    if (controller >= kFirstChannelModeController || hasPlayingMeaning(controller)) return false;
     if (engine.engine.sleeping || learnedParameterArmed() != kNoLearnTarget) return false;
     return !controllerIsBound(controller);
 }
@@ -97,16 +152,26 @@ void Instrument::dispatchMidiMessage(const uint8_t message[3]) {
     case kControlStatus:
         // Channel-mode messages (hosts send them on stop) are no controller to learn.
         if (k < kFirstChannelModeController) completeLearn(message);
-        for (int32_t i = 0; i < kParameterTableSize; ++i)
-            if (controllerMap[i].load(std::memory_order_relaxed) == k) setLearnedParameter(i, static_cast<float>(v) / 127.0f);
-        if (k == kAllNotesOffController) allNotesOff(e);
-        break;
-    case kProgramStatus: setProgram(k); break;
-    case kBendStatus: {
-        double bend = 2.0 * v / 127.0 - 1.0 + e.masterPitch.load(std::memory_order_relaxed);
-        e.pitchFactor.store(std::pow(kSemitoneRatio, bend), std::memory_order_relaxed);
+    {
+        bool bound = false;
+        for (int32_t i = 0; i < kParameterTableSize; ++i) {
+            if (controllerMap[i].load(std::memory_order_relaxed) != k) continue;
+            setLearnedParameter(i, static_cast<float>(v) / 127.0f);
+            bound = true;
+        }
+        // A learned binding takes the controller from its playing meaning; a
+        // pedal bound while down lets go of what it held.
+        if (!bound) playController(e, k, v);
+        else if (k == kSustainController) setSustain(e, false);
+        if (k == kAllSoundOffController) {
+            allSoundOff(e);
+            engine.resetVoices();  // the tails too
+        }
+        channelMode(e, k);
         break;
     }
+    case kProgramStatus: setProgram(k); break;
+    case kBendStatus: setBend(e, v << 7 | k); break;
     default: break;
     }
 }
@@ -139,7 +204,7 @@ void Instrument::trackHeldKeys(uint8_t status, int32_t key, int32_t velocity) {
         note = key;
     } else if (status == kNoteOffStatus || status == kNoteOnStatus) {
         word &= ~bit;
-    } else if (status == kControlStatus && key == kAllNotesOffController) {
+    } else if (status == kControlStatus && (key == kAllNotesOffController || key == kAllSoundOffController)) {
         heldKeys[0] = heldKeys[1] = 0;
     } else {
         return;

@@ -55,8 +55,12 @@ void Instrument::applyParameter(int32_t index, float v) {
     case kParamVolume: r.outputVolume.store(v, relaxed); break;
     case kParamPan: break;
     case kParamMasterP:
+        // A program starts with the wheel's bend dropped until it moves
+        // again; automation sending the value every block leaves the bend
+        // in force, as the wheel has not moved.
+        if (isProgramLoading()) e.bendWheel = 0.0;
         e.masterPitch.store(2.0f * v - 1.0f, relaxed);
-        e.pitchFactor.store(std::pow(kSemitoneRatio, static_cast<double>(2.0f * v - 1.0f)), relaxed);
+        updatePitch(e);
         break;
     case kParamVelocityAmp:
         applyEnvelopes([](Envelope& env, float p) {
@@ -79,7 +83,11 @@ void Instrument::applyParameter(int32_t index, float v) {
     case kParamWaveform: {
         // A restored bank may hold values outside 0..1; the mode stays a valid index.
         int32_t mode = static_cast<int32_t>(v * kWaveformSteps);
-        e.waveformMode.store(mode < 0 ? 0 : (mode >= kWaveformModes ? kWaveformModes - 1 : mode), relaxed);
+        mode = mode < 0 ? 0 : (mode >= kWaveformModes ? kWaveformModes - 1 : mode);
+        // Automation sends the value again every block: only a new mode,
+        // whose voices would start from another waveform's state, silences them.
+        if (mode == e.waveformMode.load(relaxed)) break;
+        e.waveformMode.store(mode, relaxed);
         engine.flushVoices();
         break;
     }
@@ -121,9 +129,12 @@ void Instrument::applyParameter(int32_t index, float v) {
     case kParamKSplit: {
         // Steps outside 0..7 (only from an unclamped value) leave the split as it is.
         float scaled = v * 7.0f;
-        if (scaled >= 0.0f && scaled < static_cast<float>(kSplitSteps)) {
-            e.splitValue.store(kSplitValues[static_cast<int32_t>(scaled)], relaxed);
-        }
+        if (!(scaled >= 0.0f && scaled < static_cast<float>(kSplitSteps))) break;
+        const float split = kSplitValues[static_cast<int32_t>(scaled)];
+        // Only a split that moves lets go of the bass: the same step sent
+        // again leaves the keys where they are.
+        if (split == e.splitValue.load(relaxed)) break;
+        e.splitValue.store(split, relaxed);
         e.bassEnv.release();
         e.bassNotes.clear();
         break;
@@ -141,7 +152,12 @@ void Instrument::applyParameter(int32_t index, float v) {
     case kParamAmnt: fx.phaser.setFeedback(v); break;
     case kParamStages: applyPhaserStages(fx, v, sampleRate()); break;
     case kParamWidth: fx.phaser.setWidth(v); break;
-    case kParamReverb: applyReverbSwitch(fx, v, e.engineSampleRate); break;
+    case kParamReverb:
+        // The tail clears when the reverb turns on or off, not when the same
+        // switch position is sent again.
+        if (switchOn(v) != switchOn(fx.reverbOn.load(relaxed))) applyReverbSwitch(fx, v, e.engineSampleRate);
+        else fx.reverbOn.store(v, relaxed);
+        break;
     case kParamMix: applyReverbMix(fx, v); break;
     case kParamSize: applyReverbSize(fx, v); break;
     case kParamBrite: applyReverbBrite(fx, v); break;

@@ -40,7 +40,7 @@ const ParameterSpec kParameterCatalogue[kParameterCount] = {
     {"Pan", "Pan", "Pan", "Output", 0.5f, K::continuous, 0, U::percent,
      "Kept with every program for programs made elsewhere; it does not change the sound."},
     {"MasterP", "Tune", "Tune", "Output", 0.5f, K::continuous, 0, U::semitones,
-     "Master tuning, one semitone down to one semitone up; moving it cancels a pitch bend in force."},
+     "Master tuning, one semitone down to one semitone up; it adds to the pitch bend, and selecting a program cancels a bend in force."},
     {"VelocityAmp", "Velocity", "Velo", "Envelope", 0.0f, K::continuous, 0, U::percent,
      "How much harder playing makes notes louder: gentle at 0, soft notes fade to almost nothing towards 1."},
     {"HP", "Low Cut", "Low Cut", "Tone", 0.327f, K::continuous, 0, U::hertz,

@@ -212,8 +212,8 @@ clap_process_status ClapPlugin::process(const clap_process_t& block) {
 }
 
 // A block with more events than the instrument's list holds is rendered in
-// parts; a part ends where its last event acts, so every event keeps its
-// sample (the events at the part's end are due at the next part's first).
+// parts; a part ends just before the frame of its last event, so every event
+// keeps its sample (the events at that frame are due at the next part's first).
 void ClapPlugin::render(const clap_input_events_t* in, float* left, float* right, uint32_t frames,
                         HostOutput& output) {
     EventList& events = instrument->pendingEvents();

@@ -238,3 +238,33 @@ TEST_F(NoteFixture, FlushSilencesAndClearsEverySlot) {
     EXPECT_EQ(e->mixFrame[0], 0.0f);
     EXPECT_EQ(e->polyNotes.key[0], 48) << "the note list is not touched";
 }
+
+// A bass key let go below the top of the stack leaves the sounding pitch,
+// so the pitch fade does not dip the bass for nothing.
+TEST_F(NoteFixture, BassKeyLetGoBelowTheTopKeepsThePitch) {
+    bassOn(true, false);
+    handleNote(*e, 40, 90, true);
+    handleNote(*e, 43, 90, true);
+    e->bassPitchChanged = 0;
+    handleNote(*e, 40, 0, false);
+    EXPECT_EQ(e->bassNotes.topKey(), 43);
+    EXPECT_EQ(e->voiceSemitone[kBassSlot], 7);
+    EXPECT_EQ(e->bassPitchChanged, 0);
+}
+
+// Under the pedal a bass key struck again moves to the top once: lifting
+// the pedal after its last release empties the stack.
+TEST_F(NoteFixture, BassKeyStruckAgainUnderThePedalStandsOnceOnTheStack) {
+    bassOn(true, false);
+    setSustain(*e, true);
+    handleNote(*e, 40, 90, true);
+    handleNote(*e, 40, 0, false);
+    handleNote(*e, 40, 90, true);
+    EXPECT_EQ(bassStackSize(), 1);
+    tickAll(100);
+    handleNote(*e, 40, 0, false);
+    EXPECT_EQ(e->bassEnv.stage, kStageAttack) << "held by the pedal";
+    setSustain(*e, false);
+    EXPECT_EQ(bassStackSize(), 0);
+    EXPECT_EQ(e->bassEnv.stage, kStageRelease);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct PolyFixture : ::testing::Test {
@@ -177,4 +179,28 @@ TEST_F(PolyFixture, ResizeKeepsTheSlotsBelow) {
     EXPECT_EQ(list.key[20], kEmptyKey);
     EXPECT_EQ(list.releaseKey(45), kNoSlot) << "a key of a dropped slot is gone";
     EXPECT_EQ(list.releaseKey(25), 5);
+}
+
+// With every voice sounding, a new key steals the oldest note the pedal
+// alone holds before any key still held; one struck again is held again.
+TEST_F(PolyFixture, StealingTakesSustainedVoicesBeforeHeldOnes) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> sustainedKeys;  // of keys 20..62, in slots 0..42
+        std::vector<int32_t> struckAgain;
+        int32_t stolen;
+    } cases[] = {
+        {"none sustained: the oldest note", {}, {}, 0},
+        {"the oldest sustained", {35, 30, 50}, {}, 10},
+        {"one sustained", {62}, {}, 42},
+        {"struck again is held again", {30, 35}, {30}, 15},
+    };
+    for (const Case& c : cases) {
+        list.setCapacity(43);
+        for (Envelope& env : envelopes) env.silence();
+        for (int32_t k = 0; k < 43; ++k) press(20 + k);
+        for (int32_t key : c.sustainedKeys) list.sustain(key);
+        for (int32_t key : c.struckAgain) press(key);
+        EXPECT_EQ(press(90), c.stolen) << c.what;
+    }
 }

@@ -27,7 +27,7 @@ bool allFinite(const Block& b) {
 // A parameter change in the list acts at its sample, not at the block's
 // start: a note played at volume 0 becomes audible where the change lies.
 TEST_F(CoreTest, AParameterChangeLandsAtItsSample) {
-    for (int32_t offset : {1, 300, 777}) {
+    for (int32_t offset : {1, 2, 300, 777}) {
         instrument->setParameter(kParamVolume, 0.0f);
         instrument->resume();
         EventList& events = instrument->pendingEvents();
@@ -36,8 +36,8 @@ TEST_F(CoreTest, AParameterChangeLandsAtItsSample) {
         events.addParameter(offset, kParamVolume, 0.5f);
         Block b{std::vector<float>(kFrames), std::vector<float>(kFrames)};
         instrument->process(b.left.data(), b.right.data(), kFrames);
-        // Offsets count from 1 as the event list's first sample does.
-        EXPECT_EQ(firstNonZero(b.left), size_t(offset > 0 ? offset - 1 : 0)) << offset;
+        // An event at offset d acts at sample d.
+        EXPECT_EQ(firstNonZero(b.left), size_t(offset)) << offset;
         EXPECT_FLOAT_EQ(instrument->parameterValue(kParamVolume), 0.5f);
         play(kFrames, {{0, {0xB0, 123, 0}}});
     }

@@ -61,9 +61,10 @@ protected:
 
 TEST_F(Midi, NoteSoundsFromItsPositionAndNotBefore) {
     Render r = render(kBlock, [](host::EventList& list, int) { list.addMidi(10, 0x90, 69, 100); });
-    // deltaFrames 10 is position 10, the sample at offset 9.
-    for (int i = 0; i < 9; ++i) ASSERT_EQ(r.left[i], 0.0f) << i;
-    EXPECT_GT(rms(r.left, 9, 400), 1e-5);
+    // deltaFrames 10 acts at the sample at offset 10.
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(r.left[i], 0.0f) << i;
+    EXPECT_NE(r.left[10], 0.0f);
+    EXPECT_GT(rms(r.left, 10, 400), 1e-5);
 }
 
 TEST_F(Midi, WalkWaitsOnTheFirstEventNotDue) {
@@ -71,9 +72,10 @@ TEST_F(Midi, WalkWaitsOnTheFirstEventNotDue) {
         list.addMidi(3, 0x90, 69, 100);
         list.addMidi(1, 0x90, 72, 100);
     });
-    EXPECT_EQ(r.left[0], 0.0f);
-    EXPECT_EQ(r.left[1], 0.0f);
-    EXPECT_GT(rms(r.left, 2, 400), 1e-5);
+    // Both act at offset 3, where the walk reaches the first.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.left[i], 0.0f) << i;
+    EXPECT_NE(r.left[3], 0.0f);
+    EXPECT_GT(rms(r.left, 3, 400), 1e-5);
 }
 
 TEST_F(Midi, HeldNotePlaysItsPitch) {
@@ -83,12 +85,14 @@ TEST_F(Midi, HeldNotePlaysItsPitch) {
 }
 
 TEST_F(Midi, PitchBendSpansOneSemitone) {
-    struct Case { int bend; double hz; } cases[] = {{0, 440.0 / 1.0594630943593}, {127, 440.0 * 1.0594630943593}};
+    // Both data bytes: the 14-bit ends are a semitone either way, the centre in tune.
+    struct Case { int lsb, msb; double hz; } cases[] = {
+        {0, 0, 440.0 / 1.0594630943593}, {0, 64, 440.0}, {127, 127, 440.0 * 1.0594630943593}};
     for (auto c : cases) {
         SetUp();
         plugin->setParameter(26, 0.0f);
-        Render r = render(int(kRate), at({{0, 0xE0, 0, c.bend}, {0, 0x90, 69, 100}}));
-        EXPECT_NEAR(peakFrequency(r.left, 22050, 16384, 380, 500, kRate), c.hz, c.hz * 0.001) << c.bend;
+        Render r = render(int(kRate), at({{0, 0xE0, c.lsb, c.msb}, {0, 0x90, 69, 100}}));
+        EXPECT_NEAR(peakFrequency(r.left, 22050, 16384, 380, 500, kRate), c.hz, c.hz * 0.001) << c.msb;
     }
 }
 

@@ -106,12 +106,19 @@ TEST_F(Parameters, HpMovesHalfwayTowardEachValue) {
     EXPECT_EQ(lastTold(kParamHP), 0.827f);
 }
 
-TEST_F(Parameters, WaveformAtItsCurrentValueStillSilencesVoices) {
+// Automation sends the current value again every block: only a new mode
+// silences the voices.
+TEST_F(Parameters, WaveformSilencesVoicesOnlyWhenTheModeChanges) {
     VstSynth& synth = make();
     EngineState& e = synth.synthEngine().engine;
+    synth.setParameter(kParamWaveform, 0.0f);
     handleNote(e, 60, 100, true);
     handleNote(e, 64, 100, true);
-    synth.setParameter(kParamWaveform, synth.getParameter(kParamWaveform));
+    synth.setParameter(kParamWaveform, 0.0f);
+    synth.setParameter(kParamWaveform, 0.2f);  // the same mode
+    EXPECT_FALSE(e.voiceEnv[0].idle());
+    EXPECT_FALSE(e.voiceEnv[1].idle());
+    synth.setParameter(kParamWaveform, 0.5f);
     for (const Envelope& env : e.voiceEnv) EXPECT_TRUE(env.idle());
 }
 
@@ -119,12 +126,20 @@ TEST_F(Parameters, SplitStepsAndReleasesTheBass) {
     VstSynth& synth = make();
     EngineState& e = synth.synthEngine().engine;
     synth.setParameter(kParamCelloSwitch, 1.0f);
+    synth.setParameter(kParamKSplit, 0.45f);
     handleNote(e, 40, 100, true);
     for (int i = 0; i < 1000; ++i) e.bassEnv.tick();
     ASSERT_GT(e.bassEnv.level, 0.0f);
+    // The step in force sent again leaves the bass sounding.
+    const int32_t stage = e.bassEnv.stage;
     synth.setParameter(kParamKSplit, 0.5f);
     EXPECT_EQ(e.splitValue.load(), 0.75f);
     EXPECT_EQ(splitKey(e.splitValue.load()), 57);
+    EXPECT_EQ(e.bassEnv.stage, stage);
+    EXPECT_EQ(e.bassNotes.counter, 0);
+    // A split that moves lets go of it.
+    synth.setParameter(kParamKSplit, 0.9f);
+    EXPECT_EQ(splitKey(e.splitValue.load()), 72);
     EXPECT_EQ(e.bassEnv.stage, kStageRelease);
     EXPECT_EQ(e.bassNotes.counter, -1);
 }
