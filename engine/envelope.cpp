@@ -13,10 +13,17 @@ void Envelope::trigger(int32_t velocity, int32_t key) {
 void Envelope::release() {
     if (level > 0.0f) {
         stage = kStageRelease;
+        tailStep = releaseTailStep();
     } else {
         level = 0.0f;
         stage = kStageIdle;
     }
+}
+
+float Envelope::releaseTailStep() const {
+    const float slope = kEnvelopeFloor * (1.0f - releaseMultiplier);
+    const float steepest = kEnvelopeFloor / static_cast<float>(kReleaseTailLongest * sampleRate);
+    return slope > steepest ? slope : steepest;
 }
 
 void Envelope::recompute() {

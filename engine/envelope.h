@@ -9,7 +9,11 @@ constexpr int32_t kStageSustain = 2;
 constexpr int32_t kStageRelease = 3;
 constexpr int32_t kStageIdle = 4;
 
-constexpr float kEnvelopeFloor = 0.001f;   // a release ends at or below this level
+constexpr float kEnvelopeFloor = 0.001f;   // below this level a release falls straight to 0
+// That last fall is a line that takes the exponential's slope at the floor,
+// steepened where needed so that it takes at most this long: a release
+// that stopped at the floor would end in a step.
+constexpr float kReleaseTailLongest = 0.02f;
 constexpr float kInv127 = 0.007874016f;
 
 struct Envelope {
@@ -30,6 +34,7 @@ struct Envelope {
     float peak = 1.0f;
     int32_t scaleKey = 60;
     float releaseMultiplier = 0.0f;  // per-sample factor, just below 1
+    float tailStep = 0.0f;           // the fall per sample below the floor
 
     // Starts the attack from the present level.
     void trigger(int32_t velocity, int32_t key);
@@ -41,6 +46,7 @@ struct Envelope {
     void recompute();
 
     bool idle() const { return stage == kStageIdle; }
+    float releaseTailStep() const;
 
     float tick() {
         if (stage == kStageSustain) return level;  // the common case, first
@@ -60,8 +66,16 @@ struct Envelope {
             }
             break;
         case kStageRelease:
-            level = level > kEnvelopeFloor ? level * releaseMultiplier : 0.0f;
-            if (level <= kEnvelopeFloor) stage = kStageIdle;
+            if (level > kEnvelopeFloor) {
+                level *= releaseMultiplier;
+                if (level <= kEnvelopeFloor) tailStep = releaseTailStep();
+            } else {
+                level -= tailStep;
+            }
+            if (level <= 0.0f) {
+                level = 0.0f;
+                stage = kStageIdle;
+            }
             break;
         default:
             break;

@@ -13,6 +13,8 @@ void Instrument::setProgram(int32_t program) {
     // Only a program applied by this very call (through its parameters) is
     // refused; a request from another thread waits for the guard instead.
     if (programLoadingFlag) return;
+    // What sounds fades out over the next block instead of stopping at once.
+    engine.fadeOut(engineView);
     configureSampleRate(sampleRate());
     programLoadingFlag = true;
     programLock.lock();

@@ -15,7 +15,7 @@ float ChorusSteps::Lfo::tick(ModuleFMop& op) const {
 }
 
 ChorusSteps::ChorusSteps(Chorus& c)
-    : chorus(c), slow(c.slowChorusLfo), fast(c.fastChorusLfo), depthSlow(c.chorusDepthSlow.load(kRelaxed)),
+    : chorus(c), gliding(!c.settled()), slow(c.slowChorusLfo), fast(c.fastChorusLfo), depthSlow(c.chorusDepthSlow.load(kRelaxed)),
       depthFast(c.chorusDepthFast.load(kRelaxed)), range(chorusRange(c.chorusWidth.load(kRelaxed), c.sampleRate)),
       span(range.hi - range.lo), dryAdd(c.chorusDryAdd.load(kRelaxed)) {
     for (int k = 0; k < 3; ++k) spread[k] = c.chorusSpread[k].load(kRelaxed);
@@ -23,6 +23,10 @@ ChorusSteps::ChorusSteps(Chorus& c)
 
 void ChorusSteps::process(float frame[2]) {
     Chorus& c = chorus;
+    if (gliding) {
+        c.process(frame);
+        return;
+    }
     const float x = frame[0];
     const float m1 = slow.tick(c.slowChorusLfo) * depthSlow;
     const float m2 = fast.tick(c.fastChorusLfo) * depthFast;
@@ -44,6 +48,7 @@ void ChorusSteps::process(float frame[2]) {
 }
 
 bool Chorus::create(double rate) {
+    glideStep = glideCoefficient(rate);
     slowChorusLfo.frequency = kSlowChorusHz;
     fastChorusLfo.frequency = kFastChorusHz;
     slowChorusLfo.rateMultiplier = 1.0f;
@@ -63,6 +68,7 @@ bool Chorus::create(double rate) {
 
 void Chorus::setSampleRate(double rate) {
     sampleRate = rate;
+    glideStep = glideCoefficient(rate);
     fastChorusLfo.resetOperator(rate);
     slowChorusLfo.resetOperator(rate);
     fastLfoDelay = chorusRingLength(rate, kFastRingFactor);

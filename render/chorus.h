@@ -6,6 +6,7 @@
 #include "engine/module_fm_op.h"
 #include "render/delay_b.h"
 #include "render/fractional_delay.h"
+#include "render/glide.h"
 
 constexpr float kSlowChorusHz = 0.86f;
 constexpr float kFastChorusHz = 6.5f;
@@ -55,6 +56,12 @@ struct Chorus {
     FractionalDelay chorusTap[3];
     double sampleRate = 44100.0;  // the engine rate the delay range follows
 
+    // The settings as the taps take them: a step in the width moves every
+    // tap's delay at once, which crackles; the depths and levels glide too.
+    float glideStep = glideCoefficient(44100.0);
+    Glide widthGlide, depthSlowGlide, depthFastGlide, dryAddGlide;
+    Glide spreadGlide[3];
+
     // Engine build: allocates the taps and rings and starts the LFOs.
     bool create(double rate);
     // Resets the LFOs, recomputes the ring lengths, clears taps and rings.
@@ -73,28 +80,47 @@ struct Chorus {
     }
     void setDryAdd(float v) { chorusDryAdd.store(v, kRelaxed); }
     bool isOn() const { return chorusOn.load(kRelaxed) > 0.5f; }
+    // Every glide at its setting: the settings may be formed once for a stretch.
+    bool settled() const {
+        bool still = widthGlide.settled(chorusWidth.load(kRelaxed)) &&
+                     depthSlowGlide.settled(chorusDepthSlow.load(kRelaxed)) &&
+                     depthFastGlide.settled(chorusDepthFast.load(kRelaxed)) &&
+                     dryAddGlide.settled(chorusDryAdd.load(kRelaxed));
+        for (int k = 0; k < 3; ++k) still = still && spreadGlide[k].settled(chorusSpread[k].load(kRelaxed));
+        return still;
+    }
+    void unprimeGlides() {
+        for (Glide* g : {&widthGlide, &depthSlowGlide, &depthFastGlide, &dryAddGlide}) g->primed = false;
+        for (Glide& g : spreadGlide) g.primed = false;
+    }
 
     // Reads the left slot and writes both.
     void process(float frame[2]) {
         float x = frame[0];
-        float m1 = slowChorusLfo.tickSquareLfo() * chorusDepthSlow.load(kRelaxed);
-        float m2 = fastChorusLfo.tickSquareLfo() * chorusDepthFast.load(kRelaxed);
+        const float depthSlow = depthSlowGlide.step(chorusDepthSlow.load(kRelaxed), glideStep);
+        const float depthFast = depthFastGlide.step(chorusDepthFast.load(kRelaxed), glideStep);
+        const float width = widthGlide.step(chorusWidth.load(kRelaxed), glideStep);
+        const float dryAdd = dryAddGlide.step(chorusDryAdd.load(kRelaxed), glideStep);
+        float spread[3];
+        for (int k = 0; k < 3; ++k) spread[k] = spreadGlide[k].step(chorusSpread[k].load(kRelaxed), glideStep);
+        float m1 = slowChorusLfo.tickSquareLfo() * depthSlow;
+        float m2 = fastChorusLfo.tickSquareLfo() * depthFast;
         float d1 = slowLfoRing.ring(m1, slowLfoDelay);
         float d2 = fastLfoRing.ring(m2, fastLfoDelay);
         float mod[3] = {m1 + m2, d1 + d2, -(d2 + m1)};
 
-        ChorusRange range = chorusRange(chorusWidth.load(kRelaxed), sampleRate);
+        ChorusRange range = chorusRange(width, sampleRate);
         float span = range.hi - range.lo;
         for (int k = 0; k < 3; ++k) chorusTap[k].setDelay(range.lo + (mod[k] + 1.0f) / 2.0f * span);
 
         float in = 0.5f * x;
-        float dry = -0.5f * chorusDryAdd.load(kRelaxed) * x;
+        float dry = -0.5f * dryAdd * x;
         float o[3];
         for (int k = 0; k < 3; ++k) o[k] = chorusTap[k].push(in) * (1.0f - kChorusTapDip * mod[k]);
         float left = 0.0f;
         float right = 0.0f;
         for (int k = 0; k < 3; ++k) {
-            float s = chorusSpread[k].load(kRelaxed);
+            float s = spread[k];
             left += (1.0f - s) * o[k];
             right += s * o[k];
         }
@@ -105,6 +131,7 @@ struct Chorus {
 
 // Chorus::process for a stretch in which the settings hold: they, the delay
 // range and the LFOs' rate terms are formed once, as each sample forms them.
+// While a setting glides, every sample is Chorus::process itself.
 class ChorusSteps {
 public:
     explicit ChorusSteps(Chorus& c);
@@ -119,6 +146,7 @@ private:
     };
 
     Chorus& chorus;
+    bool gliding;
     Lfo slow, fast;
     float depthSlow, depthFast;
     ChorusRange range;

@@ -31,6 +31,7 @@ struct Effects {
     std::atomic<float> reverbOn{1.0f};
     std::atomic<float> springAmount{0.0f};
     std::atomic<float> springLevel{0.0f};
+    Glide springGlide;  // springLevel as the spring takes it (the reverb's glide step)
     float springFeedback = 0.0f;
     FractionalDelay springDelay;
     float springBuildDelay = 0.0f;  // the delay it was built with, within its capacity
@@ -107,7 +108,8 @@ inline void processReverb(Effects& fx, float frame[2]) {
         float x = limitTo((left - right) * s, 1.0f);
         float lp = fx.springToneFilter.tick(0.9f * fx.springFeedback);
         float u = s * (x + 0.5f * (lp + kOnePoleOffset));
-        float y = limitTo(fx.springDelay.push(u) * fx.springLevel.load(kRelaxed), 1.0f);
+        float y = limitTo(
+            fx.springDelay.push(u) * fx.springGlide.step(fx.springLevel.load(kRelaxed), fx.reverb.glideStep), 1.0f);
         left += 0.5f * y;
         right += 0.5f * y;
     }

@@ -66,10 +66,13 @@ void lowCut(EngineState& e, float frame[2]) {
     frame[0] = x - (lp + kOnePoleOffset);
 }
 
-void presence(SynthEngine& s, float frame[2]) {
+// With `settled`, the glide is known to be at the setting for the stretch.
+void presence(SynthEngine& s, float frame[2], bool settled = false) {
     float x = frame[0];
     float lp = s.engine.onePoleBank[kPresenceFilterSlot].tick(x);
-    float amount = s.render.presenceAmount.load(kLoad);
+    RenderState& r = s.render;
+    const float target = r.presenceAmount.load(kLoad);
+    const float amount = settled ? target : r.presenceGlide.step(target, r.glideStep);
     frame[0] = 0.5f * (x + 2.0f * amount * (x - (lp + kOnePoleOffset)));
     frame[1] = frame[0];
 }
@@ -101,15 +104,17 @@ void addBassVoice(SynthEngine& s, float frame[2]) {
     // The phase of 99 samples earlier: the old pitch sounds through the fall.
     const float q = r.bassPhaseRing.ring(static_cast<float>(p), kBassPhaseRingLength);
     const float amp = e.bassEnv.tick() * r.bassFadeLevel * kBassGain;
+    const float contrabassLevel =
+        r.levelGlide[kLevelContrabass].step(e.sectionLevel[kLevelContrabass].load(kLoad), r.glideStep);
+    const float celloLevel = r.levelGlide[kLevelCello].step(e.sectionLevel[kLevelCello].load(kLoad), r.glideStep);
     if (sectionOn(e, kSwitchContrabass)) {
-        float y = e.bassOpContrabass.tickFeedbackSine(0.5f * q + kBassPhaseOffset) *
-                  e.sectionLevel[kLevelContrabass].load(kLoad) * amp * kBassSectionGain;
+        float y = e.bassOpContrabass.tickFeedbackSine(0.5f * q + kBassPhaseOffset) * contrabassLevel * amp *
+                  kBassSectionGain;
         y = r.contrabassFilter.process(y);
         frame[0] += e.dcBlockers[1].tick(y);
     }
     if (sectionOn(e, kSwitchCello)) {
-        float y = e.bassOpCello.tickFeedbackSine(q) * e.sectionLevel[kLevelCello].load(kLoad) * amp *
-                  kBassSectionGain;
+        float y = e.bassOpCello.tickFeedbackSine(q) * celloLevel * amp * kBassSectionGain;
         y = r.celloFilter.process(y);
         frame[0] += e.dcBlockers[0].tick(y);
     }
@@ -128,23 +133,35 @@ void countSilence(EngineState& e, RenderState& r) {
     }
 }
 
-void applyGain(SynthEngine& s, float frame[2]) {
+// The volume scales the tails too: applied only while voices sound, the
+// reverb and chorus tail would jump up by 1/volume as the last voice ends.
+void applyGain(SynthEngine& s, float frame[2], bool settled = false) {
     frame[0] *= kEffectsGain;
     frame[1] *= kEffectsGain;
-    if (s.render.voicesActive) {
-        float volume = s.render.outputVolume.load(kLoad);
-        frame[0] *= volume;
-        frame[1] *= volume;
-    } else {
-        countSilence(s.engine, s.render);
-    }
+    RenderState& r = s.render;
+    const float target = r.outputVolume.load(kLoad);
+    const float volume = settled ? target : r.volumeGlide.step(target, r.glideStep);
+    frame[0] *= volume;
+    frame[1] *= volume;
+    if (!s.render.voicesActive) countSilence(s.engine, s.render);
+}
+
+// The sound before a program change, fading out over what follows.
+void addFade(RenderState& r, float& left, float& right) {
+    if (r.fadePosition >= r.fadeLength) return;
+    left += r.fade[0][r.fadePosition];
+    right += r.fade[1][r.fadePosition];
+    ++r.fadePosition;
 }
 
 void writeOutput(SynthEngine& s, const float frame[2]) {
     RenderState& r = s.render;
     const double gain = limiterGain(r, frame[0], frame[1]);
-    *r.outputCursor[0]++ = static_cast<float>(frame[0] * kOutputGain * gain);
-    *r.outputCursor[1]++ = static_cast<float>(frame[1] * kOutputGain * gain);
+    float left = static_cast<float>(frame[0] * kOutputGain * gain);
+    float right = static_cast<float>(frame[1] * kOutputGain * gain);
+    addFade(r, left, right);
+    *r.outputCursor[0]++ = left;
+    *r.outputCursor[1]++ = right;
     if (r.outputEnvelope < kSilentFollower) countSilence(s.engine, r);
 }
 
@@ -223,6 +240,9 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
     RenderState& r = s.render;
     Effects& fx = s.effects;
     const bool bass = !e.bassEnv.idle();
+    // Settings hold within a stretch: glides at them at its start stay there.
+    const bool presenceStill = r.presenceGlide.settled(r.presenceAmount.load(kLoad));
+    const bool volumeStill = r.volumeGlide.settled(r.outputVolume.load(kLoad));
     eachFrame(f, [&](float frame[2], int32_t k) {
         if (++e.noiseIndex >= kNoiseTableSize) e.noiseIndex = 0;
         frame[0] = voices.mixSample(r, k);
@@ -232,7 +252,7 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         addBody(s, frame, breath, values.hp);
         fx.shelf.tick(frame);
         lowCut(e, frame);
-        presence(s, frame);
+        presence(s, frame, presenceStill);
         if (!bass) return;
         for (int32_t c = 0; c < kPitchClasses; ++c) e.masterPhase[c] = voices.phases[k][c];
         r.voicesActive = 0;
@@ -265,7 +285,7 @@ void chainStretch(SynthEngine& s, const VoiceStretch& voices, StretchFrames& f, 
         eachFrame(f, [&](float frame[2], int32_t) { processReverb(fx, frame); });
     eachFrame(f, [&](float frame[2], int32_t k) {
         r.voicesActive = f.active[k];
-        applyGain(s, frame);
+        applyGain(s, frame, volumeStill);
         writeOutput(s, frame);
     });
     e.mixFrame[0] = f.left[f.length - 1];
@@ -305,8 +325,10 @@ Woken restAsleep(SynthEngine& s, RenderHost& host, int32_t position, int32_t fra
             woken = {position, draw};
             break;
         }
-        *left++ = 0.0f;
-        *right++ = 0.0f;
+        float frame[2] = {0.0f, 0.0f};
+        addFade(r, frame[0], frame[1]);
+        *left++ = frame[0];
+        *right++ = frame[1];
         count += 1.0f;
         if (count > asleepAfter) count = 0.0f;
     }

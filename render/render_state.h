@@ -5,10 +5,16 @@
 #include <cstdint>
 
 #include "render/delay_b.h"
+#include "render/glide.h"
 #include "render/state_variable_filter.h"
 #include "render/tone_stage.h"
 
 constexpr int kBassPhaseRingLength = 100;  // delays the bass phase by 99 samples
+constexpr int kGlidedLevels = 6;
+// The sound before a program change fades out over this long, played over
+// the start of what follows.
+constexpr double kFadeOutSeconds = 0.005;
+constexpr int kFadeCapacity = 2048;  // 5 ms up to 409.6 kHz          // viola, violin, brass, horn, contrabass, cello
 
 struct RenderState {
     float* outputCursor[2] = {nullptr, nullptr};
@@ -33,4 +39,16 @@ struct RenderState {
     ToneStage monoToneStage;  // the left and right stages sit with the phaser
 
     float hpSmoothed = 0.0f;  // running average of "HP", kept by parameter application
+
+    // The gains the render reads from the settings, gliding to them.
+    float glideStep = glideCoefficient(44100.0);
+    Glide volumeGlide;
+    Glide presenceGlide;
+    Glide levelGlide[kGlidedLevels];  // in the order of the engine's section levels
+
+    // The fade-out still to be played, added to the output after the limiter.
+    int32_t fadeLength = 0;
+    int32_t fadePosition = 0;
+    float fade[2][kFadeCapacity] = {};
+    float fadeScratch[2][kFadeCapacity] = {};
 };

@@ -92,6 +92,7 @@ bool StereoReverb::create(double buildRate) {
 }
 
 void StereoReverb::retune(double sampleRate, bool clear) {
+    glideStep = glideCoefficient(sampleRate);
     for (int k = 0; k < kReverbCombs; ++k) {
         int t = truncTuning(kCombTuning[k], sampleRate);
         tuning[combSlot(k, 0)] = t - kCombTuningTrim[k];

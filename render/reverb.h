@@ -1,6 +1,7 @@
 #pragma once
 // Stereo comb-and-allpass room: eight damped feedback combs and four series
 // allpasses per channel, a DC trap inside every comb loop.
+#include "render/glide.h"
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -80,6 +81,10 @@ struct StereoReverb {
     std::atomic<float> wet1{0.0f};
     std::atomic<float> wet2{0.0f};
     float outL = 0.0f, outR = 0.0f;
+    // The wet and dry gains as the mix takes them, gliding to the settings.
+    float glideStep = glideCoefficient(44100.0);
+    Glide dryGlide, wet1Glide, wet2Glide;
+    void unprimeGlides() { dryGlide.primed = wet1Glide.primed = wet2Glide.primed = false; }
     CombFilter combL[kReverbCombs], combR[kReverbCombs];
     AllpassFilter allpassL[kReverbAllpasses], allpassR[kReverbAllpasses];
     std::vector<float> buffers;  // kReverbBuffers x bufferLength, one block
@@ -114,9 +119,9 @@ struct StereoReverb {
             l = allpassL[k].process(l);
             r = allpassR[k].process(r);
         }
-        float w1 = wet1.load(std::memory_order_relaxed);
-        float w2 = wet2.load(std::memory_order_relaxed);
-        float d = dry.load(std::memory_order_relaxed);
+        float w1 = wet1Glide.step(wet1.load(std::memory_order_relaxed), glideStep);
+        float w2 = wet2Glide.step(wet2.load(std::memory_order_relaxed), glideStep);
+        float d = dryGlide.step(dry.load(std::memory_order_relaxed), glideStep);
         outL = l * w1 + inL * d + r * w2;
         outR = r * w1 + inR * d + l * w2;
     }

@@ -175,9 +175,9 @@ bool processReverbStretch(Effects& fx, float* left, float* right, int32_t n) {
     const float s = fx.springAmount.load(kRelaxed);
     const float springLevel = fx.springLevel.load(kRelaxed);
     const float gain = r.gain.load(std::memory_order_relaxed);
-    const float w1 = r.wet1.load(std::memory_order_relaxed);
-    const float w2 = r.wet2.load(std::memory_order_relaxed);
-    const float d = r.dry.load(std::memory_order_relaxed);
+    const float wet1 = r.wet1.load(std::memory_order_relaxed);
+    const float wet2 = r.wet2.load(std::memory_order_relaxed);
+    const float dry = r.dry.load(std::memory_order_relaxed);
     float input[kStretchLength];
     for (int32_t k = 0; k < n; ++k) {
         float inL = left[k];
@@ -186,11 +186,14 @@ bool processReverbStretch(Effects& fx, float* left, float* right, int32_t n) {
             const float x = limitTo((inL - inR) * s, 1.0f);
             const float lp = fx.springToneFilter.tick(0.9f * fx.springFeedback);
             const float u = s * (x + 0.5f * (lp + kOnePoleOffset));
-            const float y = limitTo(fx.springDelay.push(u) * springLevel, 1.0f);
+            const float y = limitTo(fx.springDelay.push(u) * fx.springGlide.step(springLevel, r.glideStep), 1.0f);
             inL += 0.5f * y;
             inR += 0.5f * y;
         }
         input[k] = (inL + inR) * gain;
+        const float w1 = r.wet1Glide.step(wet1, r.glideStep);
+        const float w2 = r.wet2Glide.step(wet2, r.glideStep);
+        const float d = r.dryGlide.step(dry, r.glideStep);
         r.outL = wetL[k] * w1 + inL * d + wetR[k] * w2;
         r.outR = wetR[k] * w1 + inR * d + wetL[k] * w2;
         const float outL = flushReverb(r.outL);

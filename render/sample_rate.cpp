@@ -61,6 +61,7 @@ bool setEngineSampleRate(SynthEngine& s, const RenderHost& host, float sampleRat
     Effects& fx = s.effects;
 
     e.engineSampleRate = fs;
+    r.glideStep = glideCoefficient(fs);
     configureVoices(e, fs, host.parameterValue(kParamEnvRelease));
     configureRenderFilters(s, fs);
     e.bassOpCello.resetOperator(fs);

@@ -29,19 +29,32 @@ inline SectionMix readSections(const EngineState& e) {
 }
 
 // envelopeSum counts only when paraphonic; voices is the playing voice count.
+// The string and brass levels' glides all at their settings: a step would
+// change nothing, so a stretch may skip them.
+inline bool levelsSettled(const RenderState& r, const SectionMix& on) {
+    return r.levelGlide[kLevelViola].settled(on.violaLevel) && r.levelGlide[kLevelViolin].settled(on.violinLevel) &&
+           r.levelGlide[kLevelBrass].settled(on.brassLevel) && r.levelGlide[kLevelHorn].settled(on.hornLevel);
+}
+
+// The levels glide, every sample whether their section sounds or not
+// (unless `settled`: then they are the settings).
 inline float mixSectionBuses(RenderState& r, const SectionMix& on, float viola, float violin, float brassBus,
-                             bool paraphonic, float envelopeSum, float voices) {
+                             bool paraphonic, float envelopeSum, float voices, bool settled = false) {
+    const float violaLevel = settled ? on.violaLevel : r.levelGlide[kLevelViola].step(on.violaLevel, r.glideStep);
+    const float violinLevel = settled ? on.violinLevel : r.levelGlide[kLevelViolin].step(on.violinLevel, r.glideStep);
+    const float brassLevel = settled ? on.brassLevel : r.levelGlide[kLevelBrass].step(on.brassLevel, r.glideStep);
+    const float hornLevel = settled ? on.hornLevel : r.levelGlide[kLevelHorn].step(on.hornLevel, r.glideStep);
     float left = 0.0f;
     if (on.brass) {
         const float band = r.brassFilter.processTwoPole(brassBus);
-        left += (kBrassBand * band + kBrassDirect * brassBus) * on.brassLevel;
+        left += (kBrassBand * band + kBrassDirect * brassBus) * brassLevel;
     }
     if (on.horn) {
         const float band = r.hornFilter.processTwoPole(brassBus);
-        left += (kHornBand * band + kBrassDirect * brassBus) * on.hornLevel;
+        left += (kHornBand * band + kBrassDirect * brassBus) * hornLevel;
     }
-    if (on.violin) left += on.violinLevel * violin;
-    if (on.viola) left += on.violaLevel * viola;
+    if (on.violin) left += violinLevel * violin;
+    if (on.viola) left += violaLevel * viola;
     if (!paraphonic) return left * kVoiceScale;
     const float scale = envelopeSum * kParaphonicScale / voices;
     if (scale < kParaphonicFloor) return 0.0f;

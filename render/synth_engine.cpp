@@ -52,6 +52,18 @@ void buildRenderState(RenderState& r, double rate) {
     r.outputEnvelope = 0.0;
     r.brassBus = 0.0f;
     r.hpSmoothed = 0.0f;
+    r.glideStep = glideCoefficient(rate);
+}
+
+// The next sound starts at its settings instead of gliding from the last.
+void unprimeGlides(SynthEngine& s) {
+    RenderState& r = s.render;
+    r.volumeGlide.primed = false;
+    r.presenceGlide.primed = false;
+    for (Glide& g : r.levelGlide) g.primed = false;
+    s.effects.chorus.unprimeGlides();
+    s.effects.reverb.unprimeGlides();
+    s.effects.springGlide.primed = false;
 }
 
 }  // namespace
@@ -126,5 +138,6 @@ void SynthEngine::resetVoices() {
     render.bassFadeIn = 0;
     render.bassFadeDone = 1;
     engine.bassPitchChanged = 0;
+    unprimeGlides(*this);
     settleEngineState(engine);
 }

@@ -31,6 +31,12 @@ struct SynthEngine {
     // released, and every effect tail, filter state and the output follower
     // at rest as in a fresh engine.
     void resetVoices();
+    // Before a program is applied over a sounding engine: the next few
+    // milliseconds of the present sound are rendered now (with the host's
+    // parameter values, no events) and fade out over the start of the next
+    // block, so the change does not click. Off the audio thread or from
+    // its event dispatch; resetVoices still follows.
+    void fadeOut(const RenderHost& host);
 
     // The voice lanes this instance runs. build takes the best this
     // processor has, or the baseline where AURIVELLE_LANES=baseline; the

@@ -185,7 +185,7 @@ void phasesAsFloat(const VoiceLanes& v, double octave, double offset, float* __r
 
 // Signal A (viola, brass and horn) of every lane for the waveform mode.
 void signalA(EngineState& e, VoiceLanes& v, int32_t mode) {
-    alignas(16) float phase[kVoiceSlots];
+    alignas(16) float phase[kVoiceSlots] = {};  // zeroed: the compiler cannot see that only lanes up to v.lanes are read
     switch (mode) {
     case 0:
         phasesAsFloat(v, 1.0, 0.0, phase);
@@ -207,7 +207,7 @@ void signalA(EngineState& e, VoiceLanes& v, int32_t mode) {
 
 // Signal B (violin, an octave up) of every lane.
 void signalB(EngineState& e, VoiceLanes& v, int32_t mode, double violinOffset) {
-    alignas(16) float phase[kVoiceSlots];
+    alignas(16) float phase[kVoiceSlots] = {};  // zeroed: the compiler cannot see that only lanes up to v.lanes are read
     switch (mode) {
     case 0:
         phasesAsFloat(v, 2.0, violinOffset, phase);

@@ -290,6 +290,7 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
             for (int32_t k = 1; k < length; ++k) out.envelopeSum[k] = out.envelopeSum[0];
     }
     out.sections = on;
+    out.levelsStill = levelsSettled(s.render, on);
     out.paraphonic = paraphonic;
     out.voiceCount = static_cast<float>(e.voiceCount);
     out.mixed = false;

@@ -19,6 +19,7 @@ struct VoiceStretch {
     alignas(16) float violin[kStretchLength];
     alignas(16) float envelopeSum[kStretchLength];
     SectionMix sections{};
+    bool levelsStill = false;  // the level glides settled for the whole stretch
     bool paraphonic = false;
     float voiceCount = 1.0f;
     // Or, when the stretch ran sample by sample, the mix itself.
@@ -33,7 +34,7 @@ struct VoiceStretch {
         const float brass = sections.brass || sections.horn ? viola[k] : 0.0f;
         r.brassBus = brass;
         const float sum = active[k] ? envelopeSum[k] : 0.0f;
-        return mixSectionBuses(r, sections, viola[k], violin[k], brass, paraphonic, sum, voiceCount);
+        return mixSectionBuses(r, sections, viola[k], violin[k], brass, paraphonic, sum, voiceCount, levelsStill);
     }
 };
 

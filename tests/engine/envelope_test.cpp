@@ -1,5 +1,6 @@
 #include "engine/envelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -94,17 +95,35 @@ TEST(Envelope, ReleaseFromTheAttackSkipsTheDecay) {
     EXPECT_FLOAT_EQ(env.tick(), reached * env.releaseMultiplier);
 }
 
-TEST(Envelope, ReleaseEndsAtTheFloor) {
-    Envelope env = voiceEnvelope(0.0f, 0.0f, 1.0f);
-    env.trigger(127, 60);
-    env.tick();
-    env.release();
-    ticksUntilStage(env, kStageIdle, 1000000);
-    EXPECT_LE(env.level, kEnvelopeFloor);
-    EXPECT_GT(env.level, 0.0f) << "rests with a residue just under the floor";
-    float rest = env.level;
-    env.tick();
-    EXPECT_EQ(env.level, rest);
+// Below the floor a release falls in a line to exactly 0, no step anywhere
+// larger than the exponential's own steps near the floor, and ends within
+// the tail's longest time; then it rests at 0.
+TEST(Envelope, ReleaseEndsAtZeroWithoutAStep) {
+    for (float release : {0.0f, 0.1f, 0.5f, 1.0f}) {
+        Envelope env = voiceEnvelope(0.0f, 0.0f, 1.0f);
+        env.releaseMultiplier = envelopeReleaseMultiplier(release, env.sampleRate);
+        env.trigger(127, 60);
+        env.tick();
+        env.release();
+        float largestStepBelowFloor = 0.0f;
+        int32_t ticksBelowFloor = 0;
+        for (int32_t n = 0; n < 10000000 && !env.idle(); ++n) {
+            const float before = env.level;
+            env.tick();
+            if (before <= kEnvelopeFloor) {
+                largestStepBelowFloor = std::max(largestStepBelowFloor, before - env.level);
+                ++ticksBelowFloor;
+            }
+        }
+        ASSERT_TRUE(env.idle()) << release;
+        EXPECT_EQ(env.level, 0.0f) << release;
+        const float exponentialStep = kEnvelopeFloor * (1.0f - env.releaseMultiplier);
+        const float longestTail = kReleaseTailLongest * static_cast<float>(env.sampleRate);
+        EXPECT_LE(largestStepBelowFloor, std::max(exponentialStep, kEnvelopeFloor / longestTail) * 1.01f) << release;
+        EXPECT_LE(ticksBelowFloor, longestTail + 2.0f) << release;
+        env.tick();
+        EXPECT_EQ(env.level, 0.0f);
+    }
 }
 
 TEST(Envelope, RetriggerInReleaseStartsFromTheReleaseLevel) {

@@ -113,8 +113,10 @@ TEST(RenderSleep, FallsAsleepAfterSilence) {
     }
     ASSERT_GE(idleAt, 0);
     ASSERT_GE(asleepAt, 0);
-    // Two counts per sample once the output is silent too: 2 s at the soonest, 4 s at the latest.
-    EXPECT_GE(asleepAt - idleAt, 2 * 44100 - 128);
+    // Two counts per sample once the output is silent too: 2 s at the soonest, 4 s at the latest;
+    // the output may fall silent during the release's last fall, up to its
+    // longest, before the voice goes idle.
+    EXPECT_GE(asleepAt - idleAt, 2 * 44100 - 128 - static_cast<int32_t>(kReleaseTailLongest * 44100.0f));
     EXPECT_LE(asleepAt - idleAt, 4 * 44100 + 128);
     // Asleep: zeros out.
     rig.left.clear();
