@@ -101,6 +101,9 @@ public:
     virtual ~EditorWindow() = default;
     // The editor's size in pixels, known before the first opening.
     virtual bool getSize(int32_t& width, int32_t& height) = 0;
+    // Pixels a unit of the editor's 1x layout (1 = as designed); getSize
+    // then reports the scaled size. False when the editor cannot take it.
+    virtual bool setScale(double /*scale*/) { return false; }
     // Opens in the host's window (an X11 window id or an HWND).
     virtual bool open(void* parentWindow) = 0;
     virtual void close() = 0;

@@ -1,7 +1,9 @@
 #include "skin/aeff_gui_editor.h"
 
 #include "instrument/instrument.h"
+#include "platform/gui/cdrawcontext.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/screen_scale.h"
 
 #include <chrono>
 
@@ -20,8 +22,21 @@ uint32_t AEffGUIEditor::ticks() {
 }
 
 bool AEffGUIEditor::getSize(int32_t& width, int32_t& height) {
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
+    // Hosts ask the size before opening: the screen's scale is known by then.
+    if (!hostScale && !screenRead) {
+        scale = screenScale(systemWindow);
+        screenRead = true;
+    }
+    width = CDrawContext::pixelsFor(rect.right - rect.left, scale);
+    height = CDrawContext::pixelsFor(rect.bottom - rect.top, scale);
+    return true;
+}
+
+bool AEffGUIEditor::setScale(double value) {
+    if (!CFrame::isAcceptableScale(value)) return false;
+    if (frame && !frame->setScale(value)) return false;
+    scale = value;
+    hostScale = true;
     return true;
 }
 
@@ -35,6 +50,17 @@ void AEffGUIEditor::performEdit(int32_t index, float value) {
 
 bool AEffGUIEditor::open(void* parentWindow) {
     systemWindow = parentWindow;
+    if (parentWindow && !hostScale) {
+        // The parent's screen may ask another scale than the one the size
+        // was told at (Windows: another monitor's DPI): the host hears of it.
+        const double told = scale;
+        const bool sizeTold = screenRead;
+        scale = screenScale(parentWindow);
+        screenRead = true;
+        int32_t width = 0, height = 0;
+        if (sizeTold && scale != told && host && getSize(width, height) && width > 0 && height > 0)
+            host->requestSize(width, height);
+    }
     return true;
 }
 

@@ -22,9 +22,14 @@ public:
     AEffGUIEditor(const AEffGUIEditor&) = delete;
     AEffGUIEditor& operator=(const AEffGUIEditor&) = delete;
 
-    // The editor's size, known before the first opening.
+    // The editor's size in pixels at its scale, known before the first opening.
     bool getSize(int32_t& width, int32_t& height) override;
-    // Keeps the host's window; the derived editor builds the frame in it.
+    // The host's scale (1 to 3): resizes the open frame and its window; the
+    // host is not asked here: the shell that set it asks for the new size.
+    bool setScale(double scale) override;
+    double getScale() const { return scale; }
+    // Keeps the host's window; the derived editor builds the frame in it,
+    // at the host's scale or else the screen's (offscreen: 1).
     bool open(void* parentWindow) override;
     // Deletes the frame with every view.
     void close() override;
@@ -75,7 +80,10 @@ protected:
     EditorHost* host = nullptr;
     void* systemWindow = nullptr;
     CFrame* frame = nullptr;
-    EditorRect rect{0, 0, 0, 0};
+    EditorRect rect{0, 0, 0, 0};  // in the 1x layout's units
+    double scale = 1.0;
+    bool hostScale = false;   // a host's scale wins over the screen's
+    bool screenRead = false;
     uint32_t lastTicks = 0;
     bool inIdleStuff = false;
     std::vector<CView*> retiredViews;

@@ -169,7 +169,8 @@ int ElementCatalogue::buildBackground(const ElementSite& site) {
     editor.setBackgroundBitmap(bitmap);
     editor.setEditorSize(bitmap->getWidth(), bitmap->getHeight());
     if (site.context.backgroundOnly) return kElementBuilt;
-    editor.frame = new CFrame(CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), site.context.parentWindow, &editor);
+    editor.frame = new CFrame(CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), site.context.parentWindow,
+                              &editor, editor.getScale());
     editor.frame->setBackground(bitmap);
     return kElementBuilt;
 }

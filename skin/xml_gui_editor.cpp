@@ -119,7 +119,7 @@ int xmlGuiEditor::createElement(std::string_view name, const SkinAttributeList& 
 // ---- opening, closing, idle
 
 void xmlGuiEditor::openFallback(void* parentWindow) {
-    frame = new CFrame(CRect(0, 0, kFallbackWidth, kFallbackHeight), parentWindow, this);
+    frame = new CFrame(CRect(0, 0, kFallbackWidth, kFallbackHeight), parentWindow, this, scale);
     setEditorSize(kFallbackWidth, kFallbackHeight);
     buildDataFolderPrompt(*frame, this);
 }
@@ -310,8 +310,8 @@ void xmlGuiEditor::reloadSkinInPlace() {
         return;
     }
     void* parentWindow = systemWindow;
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    int32_t width = 0, height = 0;
+    getSize(width, height);
     // The new skin shows in the child window the host saw at opening: hosts
     // embed it and hand it events. No window is made in the remembered
     // parent, whose id may name another client's window once the host's is gone.
@@ -326,8 +326,8 @@ void xmlGuiEditor::reloadSkinInPlace() {
     delete shown;
     reloadingSkin = false;
     if (!opened) return;
-    const int newWidth = rect.right - rect.left;
-    const int newHeight = rect.bottom - rect.top;
+    int32_t newWidth = 0, newHeight = 0;
+    getSize(newWidth, newHeight);
     if (host && (newWidth != width || newHeight != height)) host->requestSize(newWidth, newHeight);
 }
 

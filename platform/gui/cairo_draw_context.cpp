@@ -6,12 +6,14 @@
 #include "platform/gui/cdrawcontext.h"
 #include "platform/gui/platform_font.h"
 
-CDrawContext::CDrawContext(CCoord w, CCoord h)
-    : width(w > 0 ? w : 0), height(h > 0 ? h : 0), surface(new DrawSurface),
+CDrawContext::CDrawContext(CCoord w, CCoord h, double s)
+    : width(w > 0 ? w : 0), height(h > 0 ? h : 0), scale(std::isfinite(s) && s > 0 ? s : 1.0),
+      pixelWidth(pixelsFor(width, scale)), pixelHeight(pixelsFor(height, scale)), surface(new DrawSurface),
       clipRect(0, 0, width, height), font(kSystemFont), fontSize(kSystemFont->getSize()),
       fontStyle(kSystemFont->getStyle()) {
-    surface->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    surface->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     surface->cr = cairo_create(surface->surface);
+    if (scale != 1.0) cairo_scale(surface->cr, scale, scale);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
@@ -204,7 +206,7 @@ void CDrawContext::drawString(const char* string, const CRect& rect, bool opaque
 }
 
 bool CDrawContext::writePng(const std::string& path) const {
-    if (width == 0 || height == 0) return false;
+    if (pixelWidth == 0 || pixelHeight == 0) return false;
     cairo_surface_flush(surface->surface);
     return cairo_surface_write_to_png(surface->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }

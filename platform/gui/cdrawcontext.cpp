@@ -3,6 +3,7 @@
 #include "platform/gui/cdrawcontext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gui/cbitmap.h"
@@ -25,6 +26,19 @@ uint32_t straightPixel(const uint8_t* data, int stride, int x, int y) {
 
 } // namespace
 
+CCoord CDrawContext::pixelsFor(CCoord units, double scale) {
+    if (units <= 0) return 0;
+    // A hair below whole numbers still counts as them: 434 * 1.5 is no 652.
+    return CCoord(std::ceil(double(units) * scale - 1e-6));
+}
+
+CRect CDrawContext::toPixels(const CRect& rect) const {
+    CRect pixels(CCoord(std::floor(rect.left * scale + 1e-6)), CCoord(std::floor(rect.top * scale + 1e-6)),
+                 pixelsFor(rect.right, scale), pixelsFor(rect.bottom, scale));
+    pixels.bound(CRect(0, 0, pixelWidth, pixelHeight));
+    return pixels;
+}
+
 void CDrawContext::setClipRect(const CRect& clip) {
     clipRect = clip;
     clipRect.bound(CRect(0, 0, width, height));
@@ -45,18 +59,19 @@ void CDrawContext::lineTo(const CPoint& point) {
 }
 
 uint32_t CDrawContext::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (x < 0 || y < 0 || x >= pixelWidth || y >= pixelHeight) return 0;
     int stride = 0;
     const uint8_t* data = rawPixels(stride);
     return straightPixel(data, stride, x, y);
 }
 
 CBitmap* CDrawContext::copyToBitmap() const {
-    auto* bitmap = new CBitmap(width, height);
+    auto* bitmap = new CBitmap(pixelWidth, pixelHeight);
     uint32_t* out = bitmap->pixels();
     int stride = 0;
     const uint8_t* data = rawPixels(stride);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) out[size_t(y) * size_t(width) + size_t(x)] = straightPixel(data, stride, x, y);
+    for (int y = 0; y < pixelHeight; y++)
+        for (int x = 0; x < pixelWidth; x++)
+            out[size_t(y) * size_t(pixelWidth) + size_t(x)] = straightPixel(data, stride, x, y);
     return bitmap;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Drawing into an offscreen 32-bit image: colours, lines, rectangles,
-// ellipses, bitmaps and text. Coordinates are whole pixels; a rectangle's
+// ellipses, bitmaps and text. Coordinates are whole units; a rectangle's
 // right and bottom edges are exclusive, for filling and outlining alike.
+// At a scale other than 1 a unit covers `scale` pixels of the image and
+// everything is drawn at the image's own resolution, not blown up.
 #include <cstdint>
 #include <string>
 
@@ -36,14 +38,22 @@ struct DrawSurface;
 
 class CDrawContext {
 public:
-    // A transparent image of the given size.
-    CDrawContext(CCoord width, CCoord height);
+    // A transparent image of the given size in units, scale pixels a unit.
+    CDrawContext(CCoord width, CCoord height, double scale = 1.0);
     ~CDrawContext();
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
 
     CCoord getWidth() const { return width; }
     CCoord getHeight() const { return height; }
+    double getScale() const { return scale; }
+    // The image's own size in pixels.
+    CCoord getPixelWidth() const { return pixelWidth; }
+    CCoord getPixelHeight() const { return pixelHeight; }
+    // The pixels a rectangle in units touches, inside the image.
+    CRect toPixels(const CRect& rect) const;
+    // The pixels a side of `units` takes at `scale`.
+    static CCoord pixelsFor(CCoord units, double scale);
 
     void setFillColor(const CColor& color) { fillColor = color; }
     CColor getFillColor() const { return fillColor; }
@@ -88,7 +98,8 @@ public:
     void drawString(const char* string, const CRect& rect, bool opaque = false,
                     CHoriTxtAlign hAlign = kCenterText);
 
-    // Straight (not premultiplied) ARGB; 0 outside the image.
+    // Straight (not premultiplied) ARGB of the image's pixel (x, y), which
+    // is the unit (x, y) at scale 1; 0 outside the image.
     uint32_t getPixel(int x, int y) const;
     // The image as a PNG file.
     bool writePng(const std::string& path) const;
@@ -106,6 +117,9 @@ private:
 
     CCoord width;
     CCoord height;
+    double scale;
+    CCoord pixelWidth;
+    CCoord pixelHeight;
     DrawSurface* surface;
     CColor fillColor = kWhiteCColor;
     CColor frameColor = kBlackCColor;

@@ -1,6 +1,7 @@
 #include "platform/gui/cframe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gui/cbitmap.h"
@@ -13,15 +14,44 @@
 namespace {
 constexpr size_t kMaxInvalidRects = 16;  // beyond this they merge into one
 constexpr int kPopupWaitMs = 50;
+constexpr double kMinScale = 1.0;
+constexpr double kMaxScale = 3.0;
 } // namespace
 
-CFrame::CFrame(const CRect& rect, void* parentWindow, VSTGUIEditorInterface* owner)
-    : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(parentWindow), editor(owner) {
+CFrame::CFrame(const CRect& rect, void* parentWindow, VSTGUIEditorInterface* owner, double initialScale)
+    : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(parentWindow), editor(owner),
+      scale(isAcceptableScale(initialScale) ? initialScale : 1.0) {
     pParentFrame = this;
     ownThread = currentThreadToken();
-    backBuffer = new CDrawContext(size.width(), size.height());
-    if (systemWindow) window = FrameWindow::open(*this, systemWindow, rect);
+    backBuffer = new CDrawContext(size.width(), size.height(), scale);
+    const CRect windowRect(rect.left, rect.top, rect.left + getPixelWidth(), rect.top + getPixelHeight());
+    if (systemWindow) window = FrameWindow::open(*this, systemWindow, windowRect);
     setDirty(true);
+}
+
+bool CFrame::isAcceptableScale(double value) { return value >= kMinScale && value <= kMaxScale; }
+
+bool CFrame::setScale(double value) {
+    if (!isAcceptableScale(value)) return false;
+    if (value == scale) return true;
+    scale = value;
+    delete backBuffer;
+    backBuffer = new CDrawContext(size.width(), size.height(), scale);
+    if (window) window->resize(getPixelWidth(), getPixelHeight());
+    setDirty(true);
+    return true;
+}
+
+CCoord CFrame::getPixelWidth() const { return CDrawContext::pixelsFor(size.width(), scale); }
+CCoord CFrame::getPixelHeight() const { return CDrawContext::pixelsFor(size.height(), scale); }
+
+CPoint CFrame::fromWindow(CCoord x, CCoord y) const {
+    return CPoint(CCoord(std::floor(x / scale)), CCoord(std::floor(y / scale)));
+}
+
+CRect CFrame::fromWindow(const CRect& pixels) const {
+    return CRect(CCoord(std::floor(pixels.left / scale)), CCoord(std::floor(pixels.top / scale)),
+                 CCoord(std::ceil(pixels.right / scale)), CCoord(std::ceil(pixels.bottom / scale)));
 }
 
 CFrame::~CFrame() {
@@ -47,7 +77,7 @@ bool CFrame::takeWindow(CFrame& previous) {
     previous.window = nullptr;
     systemWindow = previous.systemWindow;
     window->attach(*this);
-    window->resize(size.width(), size.height());
+    window->resize(getPixelWidth(), getPixelHeight());
     setDirty(true);
     return true;
 }
@@ -61,8 +91,8 @@ bool CFrame::setSize(CCoord width, CCoord height) {
     size = CRect(0, 0, width, height);
     mouseableArea = size;
     delete backBuffer;
-    backBuffer = new CDrawContext(width, height);
-    if (window) window->resize(width, height);
+    backBuffer = new CDrawContext(width, height, scale);
+    if (window) window->resize(getPixelWidth(), getPixelHeight());
     setDirty(true);
     return true;
 }
@@ -137,7 +167,7 @@ void CFrame::update() {
             }
     for (const CRect& area : areas) drawRect(backBuffer, area);
     if (window)
-        for (const CRect& area : areas) window->show(*backBuffer, area);
+        for (const CRect& area : areas) window->show(*backBuffer, backBuffer->toPixels(area));
 }
 
 void CFrame::draw(CDrawContext* context) { drawRect(context, size); }

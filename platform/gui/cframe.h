@@ -37,7 +37,8 @@ class CFrame : public CView {
 public:
     // systemWindow: the host's window (an X11 window id) to open a child
     // window in, or null for a frame that only draws offscreen.
-    CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor);
+    // scale: as setScale, 1 for one outside its range.
+    CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor, double scale = 1.0);
     ~CFrame() override;
     CFrame(const CFrame&) = delete;
 
@@ -58,6 +59,20 @@ public:
     // handles its window (other threads only mark views dirty).
     bool isFrameThread() const;
     bool setSize(CCoord width, CCoord height);
+
+    // The frame draws `scale` pixels a unit (1 to 3) into an image, and a
+    // window, that much larger; views keep their 1x units. False, and the
+    // scale stays, for a scale outside that range.
+    bool setScale(double scale);
+    double getScale() const { return scale; }
+    static bool isAcceptableScale(double scale);
+    // The image's and the window's size in pixels.
+    CCoord getPixelWidth() const;
+    CCoord getPixelHeight() const;
+    // A window's pixel position as the frame's unit, and a window's pixel
+    // area as the units it shows.
+    CPoint fromWindow(CCoord x, CCoord y) const;
+    CRect fromWindow(const CRect& pixels) const;
 
     // Handles pending window events and draws what is dirty. Called from the
     // host's idle; never blocks.
@@ -106,6 +121,7 @@ public:
     void update();
     // The image as last drawn.
     CDrawContext* getBackBuffer() const { return backBuffer; }
+    // The image's pixel (x, y): the unit (x, y) at scale 1.
     uint32_t getPixel(int x, int y);
     // Brings the image up to date and writes it as a PNG file.
     bool writePng(const std::string& path);
@@ -162,6 +178,7 @@ private:
     CPoint mouseLocation;
     long mouseButtons = 0;
     int knobMode = kCircularMode;
+    double scale = 1.0;
     bool inIdle = false;
     uintptr_t ownThread = 0;
 };

@@ -11,7 +11,9 @@ class CFrame;
 
 class FrameWindow {
 public:
-    // Null when the window system or the parent window cannot be used.
+    // Null when the window system or the parent window cannot be used. The
+    // rectangle is in the window's pixels. The window code hands the frame
+    // its pointer positions through CFrame::fromWindow.
     static FrameWindow* open(CFrame& frame, void* parent, const CRect& rect);
     virtual ~FrameWindow() = default;
 
@@ -19,8 +21,9 @@ public:
     virtual void processEvents() = 0;
     // Waits up to timeoutMs for an event, then handles what came.
     virtual void waitForEvents(int timeoutMs) = 0;
-    // Copies that part of the image to the window.
+    // Copies that part of the image (in the image's pixels) to the window.
     virtual void show(const CDrawContext& image, const CRect& area) = 0;
+    // The window's size in pixels.
     virtual void resize(CCoord width, CCoord height) = 0;
     // Keys go to this window while a text is edited, and back to where they
     // went before when the editing ends.

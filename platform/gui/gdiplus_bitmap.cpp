@@ -110,7 +110,14 @@ void drawBitmapImage(BitmapImage* image, int w, int h, CDrawContext& context, co
                                         {0, 0, 0, 0, 1}}};
         attributes.SetColorMatrix(&matrix);
     }
-    g.DrawImage(&image->bitmap, Gdiplus::Rect(rect.left - offset.h, rect.top - offset.v, w, h), 0, 0, w, h,
-                Gdiplus::UnitPixel, &attributes);
+    // Only the part shown: smoothed at a scale, its edges take in nothing of
+    // the next picture of a strip.
+    CRect part(offset.h, offset.v, offset.h + rect.width(), offset.v + rect.height());
+    part.bound(CRect(0, 0, w, h));
+    if (!part.isEmpty())
+        g.DrawImage(&image->bitmap,
+                    Gdiplus::Rect(rect.left + part.left - offset.h, rect.top + part.top - offset.v, part.width(),
+                                  part.height()),
+                    part.left, part.top, part.width(), part.height(), Gdiplus::UnitPixel, &attributes);
     g.SetClip(&outer);
 }

@@ -42,12 +42,13 @@ std::wstring wide(const std::string& text) {
 
 } // namespace
 
-CDrawContext::CDrawContext(CCoord w, CCoord h)
-    : width(w > 0 ? w : 0), height(h > 0 ? h : 0), surface(new DrawSurface),
+CDrawContext::CDrawContext(CCoord w, CCoord h, double s)
+    : width(w > 0 ? w : 0), height(h > 0 ? h : 0), scale(std::isfinite(s) && s > 0 ? s : 1.0),
+      pixelWidth(pixelsFor(width, scale)), pixelHeight(pixelsFor(height, scale)), surface(new DrawSurface),
       clipRect(0, 0, width, height), font(kSystemFont), fontSize(kSystemFont->getSize()),
       fontStyle(kSystemFont->getStyle()) {
     // An empty image still gets one pixel of memory, so that every call has something to draw on.
-    const int w1 = width > 0 ? width : 1, h1 = height > 0 ? height : 1;
+    const int w1 = pixelWidth > 0 ? pixelWidth : 1, h1 = pixelHeight > 0 ? pixelHeight : 1;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = w1;
@@ -70,7 +71,10 @@ CDrawContext::CDrawContext(CCoord w, CCoord h)
     surface->graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     surface->graphics->SetCompositingQuality(Gdiplus::CompositingQualityHighSpeed);
     surface->graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    surface->graphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    // Whole pixels at scale 1; a smooth filter once a pixel spans more than one.
+    surface->graphics->SetInterpolationMode(scale == 1.0 ? Gdiplus::InterpolationModeNearestNeighbor
+                                                         : Gdiplus::InterpolationModeHighQualityBilinear);
+    if (scale != 1.0) surface->graphics->ScaleTransform(Gdiplus::REAL(scale), Gdiplus::REAL(scale));
     applyClip();
 }
 
@@ -276,7 +280,7 @@ void CDrawContext::drawString(const char* string, const CRect& rect, bool opaque
 }
 
 bool CDrawContext::writePng(const std::string& path) const {
-    if (width == 0 || height == 0) return false;
+    if (pixelWidth == 0 || pixelHeight == 0) return false;
     surface->graphics->Flush(Gdiplus::FlushIntentionSync);
     CLSID png;
     if (!pngEncoder(png)) return false;

@@ -212,7 +212,7 @@ private:
     }
 
     bool handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-        CPoint where(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        CPoint where = frame->fromWindow(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         switch (message) {
         case WM_ERASEBKGND:
             result = 1;  // the whole window is painted from the image
@@ -223,7 +223,7 @@ private:
             const CRect area(paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom);
             if (const CDrawContext* image = frame->getBackBuffer()) copy(dc, *image, area);
             EndPaint(window, &paint);
-            frame->invalidRect(area);
+            frame->invalidRect(frame->fromWindow(area));
             return true;
         }
         case WM_GETDLGCODE:
@@ -253,7 +253,7 @@ private:
             POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ScreenToClient(window, &screen);
             const float distance = float(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-            frame->onWheel(CPoint(screen.x, screen.y), distance, modifierButtons());
+            frame->onWheel(frame->fromWindow(screen.x, screen.y), distance, modifierButtons());
             return true;
         }
         case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {

@@ -196,7 +196,7 @@ public:
         if (direct) {
             XImage* ximage = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0,
                                           const_cast<char*>(reinterpret_cast<const char*>(pixels)),
-                                          unsigned(image.getWidth()), unsigned(image.getHeight()), 32, stride);
+                                          unsigned(image.getPixelWidth()), unsigned(image.getPixelHeight()), 32, stride);
             if (ximage) {
                 XPutImage(display, window, gc, ximage, area.left, area.top, area.left, area.top,
                           unsigned(area.width()), unsigned(area.height()));
@@ -288,8 +288,9 @@ private:
         if (event.xany.window != window) return;
         switch (event.type) {
         case Expose:
-            frame->invalidRect(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                    event.xexpose.y + event.xexpose.height));
+            frame->invalidRect(frame->fromWindow(CRect(event.xexpose.x, event.xexpose.y,
+                                                       event.xexpose.x + event.xexpose.width,
+                                                       event.xexpose.y + event.xexpose.height)));
             break;
         case ButtonPress: buttonPress(event.xbutton); break;
         case ButtonRelease: buttonRelease(event.xbutton); break;
@@ -302,7 +303,7 @@ private:
                 if (next.type != MotionNotify || next.xany.window != window) break;
                 XNextEvent(display, &event);
             }
-            CPoint where(event.xmotion.x, event.xmotion.y);
+            CPoint where = frame->fromWindow(event.xmotion.x, event.xmotion.y);
             frame->onMouseMoved(where, heldButtons(event.xmotion.state));
             break;
         }
@@ -327,7 +328,7 @@ private:
     }
 
     void buttonPress(XButtonEvent& event) {
-        CPoint where(event.x, event.y);
+        CPoint where = frame->fromWindow(event.x, event.y);
         if (event.button == Button4 || event.button == Button5) {
             frame->onWheel(where, event.button == Button4 ? 1.0f : -1.0f, modifierButtons(event.state));
             return;
@@ -345,14 +346,14 @@ private:
             lastClickButton = event.button;
         }
         lastClickTime = event.time;
-        lastClick = where;
+        lastClick = CPoint(event.x, event.y);
         frame->onMouseDown(where, buttons);
     }
 
     void buttonRelease(XButtonEvent& event) {
         const long flag = buttonFlag(event.button);
         if (!flag) return;
-        CPoint where(event.x, event.y);
+        CPoint where = frame->fromWindow(event.x, event.y);
         frame->onMouseUp(where, flag | modifierButtons(event.state));
     }
 

@@ -21,6 +21,7 @@ public:
     ClapEditor& operator=(const ClapEditor&) = delete;
 
     bool size(uint32_t& width, uint32_t& height);
+    bool setScale(double scale) { return window->setScale(scale); }
     // Opens in the host's window; shown from then on until hidden.
     bool setParent(void* window);
     bool show();

@@ -23,9 +23,6 @@ void* nativeParent(const clap_window_t& window) { return reinterpret_cast<void*>
 
 // About fifty idle calls a second, as VST hosts idle their editors.
 constexpr uint32_t kIdlePeriodMs = 20;
-// The editor draws at one scale until it learns to draw at any.
-constexpr double kOnlyScale = 1.0;
-
 bool isOurApi(const char* api, bool floating) { return api && !floating && std::strcmp(api, kWindowApi) == 0; }
 
 ClapEditor* editorOf(const clap_plugin_t* p) { return ClapPlugin::of(p).editor.get(); }
@@ -65,8 +62,12 @@ void destroy(const clap_plugin_t* p) {
     guardedVoid("gui.destroy", [&] { ClapPlugin::of(p).editor.reset(); });
 }
 
-bool setScale(const clap_plugin_t*, double scale) {
-    return guarded("gui.set_scale", false, [&] { return scale == kOnlyScale; });
+// The host's scale; the host then asks for the size, which follows it.
+bool setScale(const clap_plugin_t* p, double scale) {
+    return guarded("gui.set_scale", false, [&] {
+        ClapEditor* editor = editorOf(p);
+        return editor && editor->setScale(scale);
+    });
 }
 
 bool getSize(const clap_plugin_t* p, uint32_t* width, uint32_t* height) {

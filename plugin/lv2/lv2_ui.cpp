@@ -5,8 +5,11 @@
 #include "editor/instrument_editor_factory.h"
 #include "plugin/lv2/lv2_instance.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstring>
 #include <new>
@@ -71,6 +74,20 @@ private:
     LV2UI_Controller controller;
 };
 
+// The host's ui:scaleFactor among the UI's options; 0 when it names none.
+double hostScale(const LV2_Feature* const* features) {
+    const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options));
+    if (!map || !options) return 0;
+    const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* option = options; option->key; option++) {
+        if (option->key == scaleKey && option->type == floatType && option->size == sizeof(float) && option->value)
+            return double(*static_cast<const float*>(option->value));
+    }
+    return 0;
+}
+
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
     void* parent = const_cast<void*>(featureData(features, LV2_UI__parent));
@@ -87,6 +104,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         ui->editor = createInstrumentEditor(plugin->instrument);
         if (ui->editor) {
             ui->editor->setHost(ui);
+            if (const double scale = hostScale(features); scale > 0) ui->editor->setScale(scale);
             plugin->instrument.clearEditorNotices();
             if (ui->editor->open(parent) && ui->editor->nativeWindow()) {
                 *widget = reinterpret_cast<LV2UI_Widget>(ui->editor->nativeWindow());

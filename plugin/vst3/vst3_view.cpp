@@ -17,7 +17,6 @@ namespace {
 
 // About sixty idles a second: drags follow the pointer smoothly.
 constexpr uint32_t kIdleMilliseconds = 16;
-constexpr float kOnlyScale = 1.0f;
 
 #ifdef _WIN32
 constexpr const char* kPlatformType = V3_VIEW_PLATFORM_TYPE_HWND;
@@ -209,8 +208,13 @@ v3_result PlugView::setFrame(v3_plugin_frame** newFrame) {
     return V3_OK;
 }
 
-// Until the editor draws at other scales it is refused them.
-v3_result PlugView::setScale(float factor) const { return factor == kOnlyScale ? V3_OK : V3_FALSE; }
+// The host's scale; an attached view asks the host for the size that follows.
+v3_result PlugView::setScale(float factor) {
+    if (!editor->setScale(double(factor))) return V3_FALSE;
+    int32_t width = 0, height = 0;
+    if (editor->getSize(width, height)) requestSize(width, height);
+    return V3_OK;
+}
 
 v3_result PlugView::onKey(bool down, int16_t character, int16_t code, int16_t modifiers) {
     const bool taken = down ? editor->onKeyDown(character, code, modifiers) : editor->onKeyUp(character, code, modifiers);

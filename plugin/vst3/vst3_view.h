@@ -27,7 +27,7 @@ public:
     v3_result onSize(const v3_view_rect& rect);
     v3_result setFrame(v3_plugin_frame** frame);
     v3_result checkSizeConstraint(v3_view_rect& rect) const;
-    v3_result setScale(float factor) const;
+    v3_result setScale(float factor);
     v3_result onWheel(float distance) { return editor->onWheel(distance) ? V3_OK : V3_FALSE; }
     v3_result onKey(bool down, int16_t character, int16_t code, int16_t modifiers);
     // The timer: what the instrument posted reaches the editor, the editor

@@ -348,3 +348,36 @@ TEST_F(X11Window, UnusableParentWindowGivesAFrameWithoutWindow) {
     frame.idle();  // still draws offscreen
     EXPECT_EQ(fromArgb(frame.getPixel(1, 1)), kBlackCColor);
 }
+
+TEST_F(X11Window, AtScaleTwoTheWindowDoublesAndTheDoubledPlaceTurnsTheKnob) {
+    Host& host = *hostWindow;
+    CFrame frame(CRect(0, 0, 100, 60), host.windowId(), nullptr, 2);
+    frame.setKnobMode(kLinearMode);
+    frame.setBackgroundColor(MakeCColor(201, 201, 255));
+    RecordingListener listener;
+    CBitmap* strip = redBlueStrip();
+    auto* knob = new CAnimKnob(CRect(10, 10, 50, 50), &listener, 11, 11, 40, strip);
+    strip->forget();
+    frame.addView(knob);
+    const Window child = frame.getWindowId();
+    // (90, 90) is the knob's bottom right corner at 2 and the background at 1.
+    ASSERT_TRUE(idleUntil(frame, [&] { return host.pixel(child, 90, 90) == kRedCColor; }));
+    EXPECT_EQ(host.pixel(child, 150, 100), MakeCColor(201, 201, 255));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(host.display, child, &attributes));
+    EXPECT_EQ(attributes.width, 200);
+    EXPECT_EQ(attributes.height, 120);
+
+    host.moveTo(child, 90, 90);
+    host.button(1, true);
+    for (int dy = 10; dy <= 150; dy += 10) host.moveTo(child, 90, 90 - dy);  // 150 px: 75 units up
+    host.button(1, false);
+    ASSERT_TRUE(idleUntil(frame, [&] { return !listener.changes.empty() && listener.lastValue() > 0.37f; }));
+    EXPECT_NEAR(knob->getValue(), 0.375f, 1e-5f);
+
+    host.moveTo(child, 90, 90);
+    host.button(4, true);
+    host.button(4, false);
+    ASSERT_TRUE(idleUntil(frame, [&] { return knob->getValue() > 0.4f; }));
+    EXPECT_NEAR(knob->getValue(), 0.475f, 1e-5f);
+}

@@ -15,6 +15,13 @@
 namespace snapshot {
 namespace {
 
+// Each skin at the host scales most screens use: <skin>.png is the 1x picture.
+struct Scale {
+    double factor;
+    const char* suffix;
+};
+constexpr Scale kScales[] = {{1.0, ""}, {1.5, "@1.5x"}, {2.0, "@2x"}};
+
 constexpr vst::intptr kHostVersion = 2400;
 constexpr vst::intptr kHostSampleRate = 44100;
 
@@ -118,21 +125,24 @@ bool renderSkinSnapshots(const std::string& bundleFolder, const std::string& out
                 ok = false;
                 break;
             }
-            if (!editor->open(nullptr) || !editor->getFrame()) {
+            for (const Scale& scale : kScales) {
+                if (!editor->setScale(scale.factor) || !editor->open(nullptr) || !editor->getFrame()) {
+                    editor->close();
+                    error = "the editor does not open with skin " + current;
+                    ok = false;
+                    break;
+                }
+                editor->idle();
+                const std::string path = withSlash(outFolder) + current + scale.suffix + ".png";
+                if (!editor->getFrame()->writePng(path)) {
+                    error = "cannot write " + path;
+                    ok = false;
+                } else {
+                    report.written.push_back(path);
+                }
                 editor->close();
-                error = "the editor does not open with skin " + current;
-                ok = false;
-                break;
+                if (!ok) break;
             }
-            editor->idle();
-            const std::string path = withSlash(outFolder) + current + ".png";
-            if (!editor->getFrame()->writePng(path)) {
-                error = "cannot write " + path;
-                ok = false;
-            } else {
-                report.written.push_back(path);
-            }
-            editor->close();
         }
     }
 

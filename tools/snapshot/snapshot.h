@@ -12,7 +12,8 @@ struct SnapshotReport {
 };
 
 // Opens the editor on an offscreen frame once per skin of `bundleFolder`
-// and writes <outFolder>/<skin>.png. The user's own settings and data folder
+// and writes <outFolder>/<skin>.png, and the same at scales 1.5 and 2 as
+// <skin>@1.5x.png and <skin>@2x.png. The user's own settings and data folder
 // are left alone: the run keeps both in a private folder. False with a
 // reason when the bundle cannot be used or a picture cannot be made.
 bool renderSkinSnapshots(const std::string& bundleFolder, const std::string& outFolder, SnapshotReport& report,

@@ -128,7 +128,9 @@ std::string description(const SynthBank& shipped) {
            "instance-access to reach the plug-in object, for its note display and MIDI learn, so it runs in "
            "the host's process beside the plug-in.\" ;\n";
     out += "    lv2:requiredFeature ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n";
-    out += "    lv2:optionalFeature ui:resize , ui:idleInterface , ui:touch ;\n";
+    out += "    lv2:optionalFeature ui:resize , ui:idleInterface , ui:touch , opts:options ,"
+           " <http://lv2plug.in/ns/ext/urid#map> ;\n";
+    out += "    opts:supportedOption ui:scaleFactor ;\n";
     out += "    lv2:extensionData ui:idleInterface .\n";
     return out;
 }

@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClapGui, OnlyEmbeddedX11AtScaleOneAndOneEditorPerInstance) {
+TEST_F(ClapGui, OnlyEmbeddedX11AtTheHostsScaleAndOneEditorPerInstance) {
     const clap_plugin_gui_t& gui = *instance->gui;
     const clap_plugin_t* p = instance->plugin;
     EXPECT_TRUE(gui.is_api_supported(p, CLAP_WINDOW_API_X11, false));
@@ -90,10 +90,16 @@ TEST_F(ClapGui, OnlyEmbeddedX11AtScaleOneAndOneEditorPerInstance) {
     EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_WIN32, false));
     ASSERT_TRUE(gui.create(p, CLAP_WINDOW_API_X11, false));
     EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(gui.set_scale(p, 2.0));
+    uint32_t width = 0, height = 0;
+    // The host's scale sizes the editor; one it cannot draw at is refused.
+    ASSERT_TRUE(gui.set_scale(p, 2.0));
+    ASSERT_TRUE(gui.get_size(p, &width, &height));
+    EXPECT_EQ(width, uint32_t(2 * kEditorWidth));
+    EXPECT_EQ(height, uint32_t(2 * kEditorHeight));
+    EXPECT_FALSE(gui.set_scale(p, 4.0));
+    EXPECT_FALSE(gui.set_scale(p, 0.5));
     EXPECT_TRUE(gui.set_scale(p, 1.0));
     EXPECT_FALSE(gui.can_resize(p));
-    uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui.get_size(p, &width, &height));
     EXPECT_EQ(width, uint32_t(kEditorWidth));
     EXPECT_EQ(height, uint32_t(kEditorHeight));

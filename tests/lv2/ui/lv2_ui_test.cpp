@@ -6,7 +6,9 @@
 #include "tests/support/poll_until.h"
 #include "tests/support/x11_host_window.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <dlfcn.h>
@@ -82,6 +84,13 @@ protected:
         std::vector<const LV2_Feature*> features = {&world->urids.mapFeature, &resizeFeature};
         if (withParent) features.push_back(&parentFeature);
         if (withInstance) features.push_back(&instanceFeature);
+        if (scaleFactor > 0) {
+            scaleOptions[0] = {LV2_OPTIONS_INSTANCE, 0, world->urids.map(LV2_UI__scaleFactor), sizeof(float),
+                               world->urids.map(LV2_ATOM__Float), &scaleFactor};
+            scaleOptions[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+            optionsFeature = {LV2_OPTIONS__options, scaleOptions};
+            features.push_back(&optionsFeature);
+        }
         features.push_back(nullptr);
         widget = nullptr;
         return descriptor->instantiate(descriptor, lv2port::kPluginUri, bundle.c_str(), &Lv2Editor::write, this,
@@ -108,7 +117,9 @@ protected:
     const LV2UI_Descriptor* descriptor = nullptr;
     LV2UI_Handle ui = nullptr;
     LV2UI_Widget widget = nullptr;
-    LV2_Feature parentFeature{}, instanceFeature{}, resizeFeature{};
+    LV2_Feature parentFeature{}, instanceFeature{}, resizeFeature{}, optionsFeature{};
+    float scaleFactor = 0;  // the host's ui:scaleFactor, none when 0
+    LV2_Options_Option scaleOptions[2]{};
     LV2UI_Resize resizeData{};
     std::pair<int, int> resized{0, 0};
     std::vector<Write> writes;
@@ -212,4 +223,19 @@ TEST_F(Lv2Editor, ALearnedControllerReachesTheHostOnlyOnTheUserInterfaceThread) 
     audio.join();
     EXPECT_GT(writesSeen, 0);
     EXPECT_FALSE(otherThread);
+}
+
+TEST_F(Lv2Editor, TheHostsScaleFactorDoublesTheEditorAndItsPlaces) {
+    scaleFactor = 2;
+    ui = open();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(resized, std::make_pair(2 * kEditorWidth, 2 * kEditorHeight));
+    ASSERT_TRUE(idleUntil([&] { return windows->readPixel(editorWindow(), 5, 5) == kBackground; }));
+    const int x = 2 * kDragKnobX, y = 2 * kDragKnobY;
+    windows->moveTo(editorWindow(), x, y);
+    windows->button(1, true);
+    for (int dy = 10; dy <= 120; dy += 10) windows->moveTo(editorWindow(), x, y - dy);  // 60 units up
+    windows->button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return !writes.empty() && writes.back().value > 0.75f; }));
+    EXPECT_NEAR(writes.back().value, 0.8f, 1e-4f);
 }

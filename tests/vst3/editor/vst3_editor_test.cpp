@@ -91,7 +91,16 @@ TEST_F(Vst3Editor, OpensInTheHostWindowAtItsSizeIdledByTheRunLoop) {
     v3_plugin_view_content_scale** scale = nullptr;
     ASSERT_EQ(v3_cpp_obj_query_interface(view, v3_plugin_view_content_scale_iid, &scale), V3_OK);
     EXPECT_EQ(v3_cpp_obj(scale)->set_content_scale_factor(scale, 1.0f), V3_OK);
-    EXPECT_NE(v3_cpp_obj(scale)->set_content_scale_factor(scale, 2.0f), V3_OK);
+    // The host's scale sizes the view, and the view asks the host's frame for that size.
+    frame.resizes.clear();
+    EXPECT_EQ(v3_cpp_obj(scale)->set_content_scale_factor(scale, 2.0f), V3_OK);
+    ASSERT_EQ(v3_cpp_obj(view)->get_size(view, &rect), V3_OK);
+    EXPECT_EQ(rect.right - rect.left, 2 * kEditorWidth);
+    EXPECT_EQ(rect.bottom - rect.top, 2 * kEditorHeight);
+    ASSERT_FALSE(frame.resizes.empty());
+    EXPECT_EQ(frame.resizes.back(), std::make_pair(2 * kEditorWidth, 2 * kEditorHeight));
+    EXPECT_NE(v3_cpp_obj(scale)->set_content_scale_factor(scale, 4.0f), V3_OK);
+    EXPECT_EQ(v3_cpp_obj(scale)->set_content_scale_factor(scale, 1.0f), V3_OK);
     v3_cpp_obj_unref(scale);
 
     EXPECT_EQ(v3_cpp_obj(view)->removed(view), V3_OK);
