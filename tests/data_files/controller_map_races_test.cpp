@@ -21,35 +21,18 @@ TEST_F(ControllerMapKeeping, InstancesStartingAndStoppingInParallelKeepTheBindin
     const std::vector<uint8_t> stored = mapImage(3, 21);
     writeMap(stored, 0644);
     constexpr int kProcesses = 3, kThreads = 4, kInstances = 150;
-    std::vector<pid_t> hosts;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Each thread plays a host creating and destroying instances.
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t)
-                threads.emplace_back([] {
-                    for (int i = 0; i < kInstances; ++i) {
-                        loadControllerMap();
-                        saveControllerMap();
-                    }
-                });
-            for (std::thread& thread : threads) thread.join();
-            _exit(0);
+    // Each thread plays a host creating and destroying instances.
+    const std::vector<pid_t> hosts = special::startWorkers(kProcesses, kThreads, [](int, int) {
+        for (int i = 0; i < kInstances; ++i) {
+            loadControllerMap();
+            saveControllerMap();
         }
-        hosts.push_back(child);
-    }
-    int reads = 0, notWhole = 0;
-    size_t running = hosts.size();
-    while (running > 0) {
-        ++reads;
+    });
+    ASSERT_EQ(hosts.size(), size_t(kProcesses));
+    int notWhole = 0;
+    const int reads = special::watchWorkers(hosts, [&] {
         if (fileBytes().size() != kControllerMapFileSize) ++notWhole;
-        running = 0;
-        for (pid_t& host : hosts)
-            if (host > 0 && waitpid(host, nullptr, WNOHANG) == 0) ++running;
-            else host = 0;
-    }
+    });
     std::printf("%d reads while the writers ran, %d of them not whole\n", reads, notWhole);
     EXPECT_EQ(notWhole, 0) << "of " << reads << " reads saw a missing or partial map";
     EXPECT_EQ(fileBytes(), stored) << "the bindings were lost";

@@ -92,36 +92,19 @@ TEST(AtomicWrite, ThreadsAndProcessesWritingOneFileLeaveItWholeForEveryReader) {
     const std::string first(kSize, 'A');
     ASSERT_TRUE(os::writeFileAtomically(path, first.data(), first.size()));
 
-    std::vector<pid_t> writers;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t)
-                threads.emplace_back([&, t] {
-                    const std::string mine(kSize, char('a' + p * kThreads + t));
-                    for (int i = 0; i < kWrites; ++i) os::writeFileAtomically(path, mine.data(), mine.size());
-                });
-            for (std::thread& thread : threads) thread.join();
-            _exit(0);
-        }
-        writers.push_back(child);
-    }
+    const std::vector<pid_t> writers = special::startWorkers(kProcesses, kThreads, [&](int p, int t) {
+        const std::string mine(kSize, char('a' + p * kThreads + t));
+        for (int i = 0; i < kWrites; ++i) os::writeFileAtomically(path, mine.data(), mine.size());
+    });
+    ASSERT_EQ(writers.size(), size_t(kProcesses));
     // Every read, while the writers run, sees one writer's file whole.
-    int reads = 0, partial = 0;
-    size_t running = writers.size();
-    while (running > 0) {
+    int partial = 0;
+    const int reads = special::watchWorkers(writers, [&] {
         std::vector<uint8_t> bytes;
         const bool read = os::readFile(path, bytes);
-        ++reads;
         if (!read || bytes.size() != kSize || std::string(bytes.begin(), bytes.end()) != std::string(kSize, char(bytes[0])))
             ++partial;
-        running = 0;
-        for (pid_t& writer : writers)
-            if (writer > 0 && waitpid(writer, nullptr, WNOHANG) == 0) ++running;
-            else writer = 0;
-    }
+    });
     std::printf("%d reads while the writers ran, %d of them not whole\n", reads, partial);
     EXPECT_EQ(partial, 0) << "of " << reads << " reads saw a missing, empty or mixed file";
     const std::string last = contentsOf(path);

@@ -62,33 +62,16 @@ TEST_F(SettingsKeeping, AFileThatCannotBeReadIsLeftAsItIsAndTheUserIsToldOnce) {
 TEST_F(SettingsKeeping, WritersInSeveralProcessesAndThreadsKeepEveryKey) {
     ASSERT_TRUE(os::writeFileAtomically(path, kStored.data(), kStored.size()));
     constexpr int kProcesses = 3, kThreads = 2, kWrites = 60;
-    std::vector<pid_t> writers;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t)
-                threads.emplace_back([p, t] {
-                    const std::string key = "Key" + std::to_string(p) + "_" + std::to_string(t);
-                    for (int i = 0; i < kWrites; ++i) os::writeSetting(key, std::to_string(i));
-                });
-            for (std::thread& thread : threads) thread.join();
-            _exit(0);
-        }
-        writers.push_back(child);
-    }
-    int reads = 0, lost = 0;
-    size_t running = writers.size();
-    while (running > 0) {
+    const std::vector<pid_t> writers = special::startWorkers(kProcesses, kThreads, [](int p, int t) {
+        const std::string key = "Key" + std::to_string(p) + "_" + std::to_string(t);
+        for (int i = 0; i < kWrites; ++i) os::writeSetting(key, std::to_string(i));
+    });
+    ASSERT_EQ(writers.size(), size_t(kProcesses));
+    int lost = 0;
+    const int reads = special::watchWorkers(writers, [&] {
         std::string viewer;
-        ++reads;
         if (!os::readSetting("HelpViewer", viewer) || viewer != "/usr/bin/ted") ++lost;
-        running = 0;
-        for (pid_t& writer : writers)
-            if (writer > 0 && waitpid(writer, nullptr, WNOHANG) == 0) ++running;
-            else writer = 0;
-    }
+    });
     std::printf("%d reads while the writers ran, %d of them without a key the user had\n", reads, lost);
     EXPECT_EQ(lost, 0) << "of " << reads << " reads missed a key the user had";
     std::string value;

@@ -124,4 +124,37 @@ private:
     std::string bytes;
 };
 
+// Processes that each run `threads` threads doing work(process, thread),
+// then exit: hosts or writers racing each other.
+inline std::vector<pid_t> startWorkers(int processes, int threads, const std::function<void(int, int)>& work) {
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = fork();
+        if (child < 0) break;
+        if (child == 0) {
+            std::vector<std::thread> running;
+            for (int t = 0; t < threads; ++t) running.emplace_back([&work, p, t] { work(p, t); });
+            for (std::thread& thread : running) thread.join();
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    return children;
+}
+
+// Calls look() until every worker has ended; how many times it looked.
+inline int watchWorkers(std::vector<pid_t> workers, const std::function<void()>& look) {
+    int looks = 0;
+    size_t running = workers.size();
+    while (running > 0) {
+        look();
+        ++looks;
+        running = 0;
+        for (pid_t& worker : workers)
+            if (worker > 0 && waitpid(worker, nullptr, WNOHANG) == 0) ++running;
+            else worker = 0;
+    }
+    return looks;
+}
+
 } // namespace special
