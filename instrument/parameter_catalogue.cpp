@@ -34,7 +34,7 @@ const SplitLabels kSplitLabels;
 
 } // namespace
 
-const ParameterSpec kParameterCatalogue[kParameterCount] = {
+const CatalogueEntry kParameterCatalogue[kParameterCount] = {
     {"Volume", "Volume", "Volume", "Output", 0.3f, K::continuous, 0, U::percent,
      "The output level; a peak limiter at the end keeps loud chords in check."},
     {"Pan", "Pan", "Pan", "Output", 0.5f, K::continuous, 0, U::percent,
@@ -128,7 +128,7 @@ bool hasSteps(int32_t index) { return index >= 0 && index < kParameterCount && k
 // The laws step these: a switch is on above 0.5; the waveform and the split
 // truncate v * (steps - 1).
 int32_t lawStep(int32_t index, float value) {
-    const ParameterSpec& p = kParameterCatalogue[index];
+    const CatalogueEntry& p = kParameterCatalogue[index];
     if (p.kind == K::toggle) return value > 0.5f ? 1 : 0;
     const int32_t step = static_cast<int32_t>(value * static_cast<float>(p.steps - 1));
     return step < 0 ? 0 : (step >= p.steps ? p.steps - 1 : step);
@@ -140,7 +140,7 @@ int32_t stepOf(int32_t index, float value) { return hasSteps(index) ? lawStep(in
 
 float stepValue(int32_t index, int32_t step) {
     if (!hasSteps(index)) return 0.0f;
-    const ParameterSpec& p = kParameterCatalogue[index];
+    const CatalogueEntry& p = kParameterCatalogue[index];
     if (step <= 0) return 0.0f;
     if (step >= p.steps) step = p.steps - 1;
     if (p.kind == K::toggle) return 1.0f;

@@ -14,7 +14,7 @@ enum class ParameterKind : uint8_t { continuous, toggle, stepped };
 // The unit a parameter's law gives its value, for hosts that show units.
 enum class ParameterUnit : uint8_t { none, percent, seconds, hertz, semitones };
 
-struct ParameterSpec {
+struct CatalogueEntry {
     const char* name;        // as stored in the bank and shown by VST2 hosts
     const char* label;       // as the editor shows it
     const char* shortName;   // at most 8 characters
@@ -26,7 +26,7 @@ struct ParameterSpec {
     const char* description;  // what it does, in one line, for the docs and host tooltips
 };
 
-extern const ParameterSpec kParameterCatalogue[kParameterCount];
+extern const CatalogueEntry kParameterCatalogue[kParameterCount];
 
 // The table's names and defaults under their older name.
 inline const auto& kParameterInfo = kParameterCatalogue;

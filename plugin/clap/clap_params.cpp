@@ -16,16 +16,16 @@ namespace {
 uint32_t count(const clap_plugin_t*) { return kParameterCount; }
 
 bool describe(int32_t index, clap_param_info_t& info) {
-    const ParameterSpec& spec = kParameterCatalogue[index];
+    const CatalogueEntry& entry = kParameterCatalogue[index];
     info = {};
     info.id = clap_id(index);
     info.flags = CLAP_PARAM_IS_AUTOMATABLE | (isStepped(index) ? CLAP_PARAM_IS_STEPPED : 0);
     info.cookie = nullptr;
-    std::snprintf(info.name, sizeof info.name, "%s", spec.label);
-    std::snprintf(info.module, sizeof info.module, "%s", spec.group);
+    std::snprintf(info.name, sizeof info.name, "%s", entry.label);
+    std::snprintf(info.module, sizeof info.module, "%s", entry.group);
     info.min_value = 0.0;
     info.max_value = largestHostValue(index);
-    info.default_value = hostValueOf(index, spec.defaultValue);
+    info.default_value = hostValueOf(index, entry.defaultValue);
     return true;
 }
 

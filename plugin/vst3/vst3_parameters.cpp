@@ -83,13 +83,13 @@ bool describeParameter(int32_t place, v3_param_info& info) {
         describeController(ref.index, info);
         return true;
     }
-    const ParameterSpec& spec = kParameterCatalogue[ref.index];
-    toUtf16(spec.label, info.title, 128);
-    toUtf16(spec.shortName, info.short_title, 128);
+    const CatalogueEntry& entry = kParameterCatalogue[ref.index];
+    toUtf16(entry.label, info.title, 128);
+    toUtf16(entry.shortName, info.short_title, 128);
     info.step_count = hasSteps(ref.index) ? lastStep(ref.index) : 0;
-    info.default_normalised_value = normalisedValue(ref.index, spec.defaultValue);
+    info.default_normalised_value = normalisedValue(ref.index, entry.defaultValue);
     info.flags = V3_PARAM_CAN_AUTOMATE;
-    if (spec.kind == ParameterKind::stepped) info.flags |= V3_PARAM_IS_LIST;
+    if (entry.kind == ParameterKind::stepped) info.flags |= V3_PARAM_IS_LIST;
     return true;
 }
 

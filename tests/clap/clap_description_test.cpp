@@ -81,17 +81,17 @@ TEST_F(ClapDescription, TheFortyTwoParametersCarryTheCataloguesNamesKindsAndDefa
     ASSERT_EQ(params.count(instance->plugin), uint32_t(kParameterCount));
     ASSERT_EQ(kParameterCount, 42);
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        const ParameterSpec& spec = kParameterCatalogue[i];
+        const CatalogueEntry& entry = kParameterCatalogue[i];
         clap_param_info_t info{};
         ASSERT_TRUE(params.get_info(instance->plugin, uint32_t(i), &info));
         EXPECT_EQ(info.id, clap_id(i));
-        EXPECT_STREQ(info.name, spec.label);
-        EXPECT_STREQ(info.module, spec.group);
+        EXPECT_STREQ(info.name, entry.label);
+        EXPECT_STREQ(info.module, entry.group);
         EXPECT_TRUE(info.flags & CLAP_PARAM_IS_AUTOMATABLE) << i;
-        EXPECT_EQ(bool(info.flags & CLAP_PARAM_IS_STEPPED), spec.steps > 0) << i;
+        EXPECT_EQ(bool(info.flags & CLAP_PARAM_IS_STEPPED), entry.steps > 0) << i;
         EXPECT_EQ(info.min_value, 0.0);
-        EXPECT_EQ(info.max_value, spec.steps > 0 ? spec.steps - 1 : 1.0) << i;
-        const double expectedDefault = spec.steps > 0 ? stepOf(i, spec.defaultValue) : spec.defaultValue;
+        EXPECT_EQ(info.max_value, entry.steps > 0 ? entry.steps - 1 : 1.0) << i;
+        const double expectedDefault = entry.steps > 0 ? stepOf(i, entry.defaultValue) : entry.defaultValue;
         EXPECT_EQ(info.default_value, expectedDefault) << i;
     }
     clap_param_info_t info{};
@@ -105,10 +105,10 @@ TEST_F(ClapDescription, TheFortyTwoParametersCarryTheCataloguesNamesKindsAndDefa
 TEST_F(ClapDescription, EveryParametersTextReadsBackToTheSameText) {
     const clap_plugin_params_t& params = *instance->params;
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        const ParameterSpec& spec = kParameterCatalogue[i];
+        const CatalogueEntry& entry = kParameterCatalogue[i];
         std::vector<double> values;
-        if (spec.steps > 0)
-            for (int32_t k = 0; k < spec.steps; ++k) values.push_back(k);
+        if (entry.steps > 0)
+            for (int32_t k = 0; k < entry.steps; ++k) values.push_back(k);
         else
             values = {0.0, 0.013, 0.25, 0.5, 0.77, 0.999, 1.0};
         for (double value : values) {
@@ -117,7 +117,7 @@ TEST_F(ClapDescription, EveryParametersTextReadsBackToTheSameText) {
             double back = -1.0;
             ASSERT_TRUE(params.text_to_value(instance->plugin, clap_id(i), shown.c_str(), &back)) << i << " " << shown;
             EXPECT_EQ(text(clap_id(i), back), shown) << "parameter " << i << " at " << value;
-            if (spec.steps > 0) {
+            if (entry.steps > 0) {
                 EXPECT_EQ(back, value) << i;
             }
         }

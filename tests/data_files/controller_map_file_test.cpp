@@ -12,7 +12,7 @@ TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> stored = mapImage(3, 21);
         writeMap(stored, 0600);
-        const int status = special::asUnprivilegedUser([&] {
+        const int status = planted::asUnprivilegedUser([&] {
             testing::internal::CaptureStderr();
             loadControllerMap();
             const std::string told = testing::internal::GetCapturedStderr();
@@ -25,7 +25,7 @@ TEST_F(ControllerMapKeeping, AFileThatCannotBeReadIsReplacedOnlyByAChangedMap) {
             return saveControllerMap() ? 1 : 0;
         });
         ASSERT_NE(status, 2) << "the child could read the file";
-        ASSERT_NE(status, special::kCannotDropRights) << "cannot drop privileges";
+        ASSERT_NE(status, planted::kCannotDropRights) << "cannot drop privileges";
         ASSERT_NE(status, 3) << "nothing said about the file that cannot be read";
         EXPECT_EQ(status, c.replaced ? 1 : 0) << c.changed;
         if (c.replaced) EXPECT_EQ(fileBytes(), mapImage(7, 40)) << c.changed;

@@ -22,7 +22,7 @@ TEST_F(ControllerMapKeeping, InstancesStartingAndStoppingInParallelKeepTheBindin
     writeMap(stored, 0644);
     constexpr int kProcesses = 3, kThreads = 4, kInstances = 150;
     // Each thread plays a host creating and destroying instances.
-    const std::vector<pid_t> hosts = special::startWorkers(kProcesses, kThreads, [](int, int) {
+    const std::vector<pid_t> hosts = planted::startWorkers(kProcesses, kThreads, [](int, int) {
         for (int i = 0; i < kInstances; ++i) {
             loadControllerMap();
             saveControllerMap();
@@ -30,7 +30,7 @@ TEST_F(ControllerMapKeeping, InstancesStartingAndStoppingInParallelKeepTheBindin
     });
     ASSERT_EQ(hosts.size(), size_t(kProcesses));
     int notWhole = 0;
-    const int reads = special::watchWorkers(hosts, [&] {
+    const int reads = planted::watchWorkers(hosts, [&] {
         if (fileBytes().size() != kControllerMapFileSize) ++notWhole;
     });
     std::printf("%d reads while the writers ran, %d of them not whole\n", reads, notWhole);
@@ -53,9 +53,9 @@ TEST_F(ControllerMapKeeping, ALinkPlantedAtATemporaryNameRedirectsNothing) {
     markControllerMapChanged();
     EXPECT_TRUE(saveControllerMap());
     EXPECT_EQ(textOf(fileBytes(letter)), kLetter) << "the user's document was overwritten";
-    EXPECT_EQ(special::typeOf(mapPath()), 'f');
+    EXPECT_EQ(planted::typeOf(mapPath()), 'f');
     EXPECT_EQ(fileBytes(), mapImage(7, 40));
-    for (const std::string& name : planted) EXPECT_EQ(special::linkTarget(name), letter) << name;
+    for (const std::string& name : planted) EXPECT_EQ(planted::linkTarget(name), letter) << name;
 }
 
 TEST_F(ControllerMapKeeping, AMapPathThatIsALinkOrAFifoIsLeftAlone) {
@@ -80,10 +80,10 @@ TEST_F(ControllerMapKeeping, AMapPathThatIsALinkOrAFifoIsLeftAlone) {
         const bool saved = saveControllerMap();
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(saved) << c.what;
-        EXPECT_EQ(special::typeOf(mapPath()), c.type) << c.what;
+        EXPECT_EQ(planted::typeOf(mapPath()), c.type) << c.what;
         EXPECT_NE(told.find(mapPath()), std::string::npos) << c.what << ": the user was not told: " << told;
         EXPECT_EQ(fileBytes(letter), letterBytes) << c.what;
-        EXPECT_EQ(special::typeOf(root + "/gone"), '-') << c.what;
+        EXPECT_EQ(planted::typeOf(root + "/gone"), '-') << c.what;
         ASSERT_EQ(unlink(mapPath().c_str()), 0);
     }
 }
@@ -117,15 +117,15 @@ TEST_F(ControllerMapKeeping, AFileThatIsNotAWholeMapIsNeverTakenForNoBindings) {
 }
 
 TEST_F(ControllerMapKeeping, AHugeFileIsReadOnlyAsFarAsAMapReaches) {
-    if (special::kSanitized) GTEST_SKIP() << "a sanitizer's reserved address space defeats the limit";
+    if (planted::kSanitized) GTEST_SKIP() << "a sanitizer's reserved address space defeats the limit";
     // 2 GiB, most of it a hole, after a whole map.
     writeMap(mapImage(3, 21), 0644);
     constexpr off_t kHuge = off_t(2) << 30;
     ASSERT_EQ(truncate(mapPath().c_str(), kHuge), 0);
-    const int status = special::withAddressSpaceLimit(size_t(1) << 30, [] {
+    const int status = planted::withAddressSpaceLimit(size_t(1) << 30, [] {
         loadControllerMap();
         return controllerMap[3].load() == 21 && controllerMap[4].load() == kUnbound ? 0 : 1;
     });
-    ASSERT_NE(status, special::kCannotLimitMemory);
+    ASSERT_NE(status, planted::kCannotLimitMemory);
     EXPECT_EQ(status, 0) << "1: the map's entries are wrong; otherwise the load failed (" << status << ")";
 }

@@ -3,7 +3,7 @@
 // unprivileged child of a test so that only the file itself can stop it.
 #include "platform/os/files.h"
 #include "instrument/controller_map.h"
-#include "tests/os/special_files.h"
+#include "tests/os/planted_files.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "platform/gui/cbitmap.h"
 #include "platform/os/files.h"
 #include "tests/gui/zero_png.h"
-#include "tests/os/special_files.h"
+#include "tests/os/planted_files.h"
 
 #include <csignal>
 #include <sys/stat.h>
@@ -112,19 +112,19 @@ TEST(Bitmap, ForgetDeletesAtTheLastReference) {
 }
 
 TEST(Bitmap, AnImageBombIsRefusedWithoutTakingTheHostDown) {
-    if (special::kSanitized) GTEST_SKIP() << "a sanitizer's reserved address space defeats the limit";
+    if (planted::kSanitized) GTEST_SKIP() << "a sanitizer's reserved address space defeats the limit";
     // A PNG of under 2 MB that declares 16000 x 16000 pixels (a gigabyte
     // decoded, twice over while it is copied), opened by a host that has
     // 1.5 GiB of address space.
     const std::string path = tempPath("bomb.png");
     ASSERT_TRUE(zero_png::write(path, 16000, 16000));
-    const int status = special::withAddressSpaceLimit(size_t(3) << 29, [&] {
+    const int status = planted::withAddressSpaceLimit(size_t(3) << 29, [&] {
         CBitmap bitmap(4, 4);
         const bool loaded = bitmap.loadFromFile(path);
         return !loaded && bitmap.getWidth() == 0 && bitmap.getHeight() == 0 ? 0 : 1;
     });
-    ASSERT_NE(status, special::kCannotLimitMemory);
-    EXPECT_EQ(status, 0) << "1: the image was taken; " << special::kEscapedException
+    ASSERT_NE(status, planted::kCannotLimitMemory);
+    EXPECT_EQ(status, 0) << "1: the image was taken; " << planted::kEscapedException
                          << ": an exception left the load; above 128: the host died of a signal";
 }
 
@@ -132,7 +132,7 @@ TEST(Bitmap, AFifoNamedLikeAnImageIsNotWaitedOn) {
     const std::string path = tempPath("waiting.png");
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    const int status = special::inChild([&] {
+    const int status = planted::inChild([&] {
         alarm(20);  // a load that waits for a writer ends here
         CBitmap bitmap(4, 4);
         return !bitmap.loadFromFile(path) && bitmap.getWidth() == 0 ? 0 : 1;

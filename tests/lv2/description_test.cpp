@@ -116,7 +116,7 @@ TEST_F(Lv2Description, PortsCarryTheirLawAndOnlySharesAUnit) {
         lilv_nodes_free(comments);
         EXPECT_EQ(text.rfind(kParameterCatalogue[i].description, 0), 0u) << text;
         LilvNodes* units = lilv_port_get_value(world.plugin, port, unit);
-        const ParameterSpec& p = kParameterCatalogue[i];
+        const CatalogueEntry& p = kParameterCatalogue[i];
         const bool share = p.steps == 0 && p.unit == ParameterUnit::percent;
         EXPECT_EQ(lilv_nodes_size(units), share ? 1u : 0u) << i;
         if (share) {

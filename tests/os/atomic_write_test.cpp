@@ -2,7 +2,7 @@
 // never over a link, FIFO or device the user put at the path, and never a
 // partial file for a reader, whatever threads and processes write beside.
 #include "platform/os/files.h"
-#include "tests/os/special_files.h"
+#include "tests/os/planted_files.h"
 #include "tests/os/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +44,11 @@ TEST(AtomicWrite, ALinkPlantedAtATemporaryNameIsNeverFollowed) {
     const std::string map(168, '\x07');
     EXPECT_TRUE(os::writeFileAtomically(path, map.data(), map.size()));
     EXPECT_EQ(contentsOf(letter), kLetter);
-    EXPECT_EQ(special::typeOf(path), 'f');
+    EXPECT_EQ(planted::typeOf(path), 'f');
     EXPECT_EQ(contentsOf(path), map);
     for (const std::string& name : planted) {
-        EXPECT_EQ(special::typeOf(name), 'l') << name;
-        EXPECT_EQ(special::linkTarget(name), letter) << name;
+        EXPECT_EQ(planted::typeOf(name), 'l') << name;
+        EXPECT_EQ(planted::linkTarget(name), letter) << name;
     }
 }
 
@@ -69,17 +69,17 @@ TEST(AtomicWrite, NeverReplacesALinkAFifoOrADeviceAtThePath) {
     ASSERT_EQ(symlink(letter.c_str(), cases[0].path.c_str()), 0);
     ASSERT_EQ(symlink(temp.file("gone").c_str(), cases[1].path.c_str()), 0);
     ASSERT_EQ(mkfifo(cases[2].path.c_str(), 0644), 0);
-    const bool device = special::makeCharDevice(cases[3].path, special::kNullMinor);
+    const bool device = planted::makeCharDevice(cases[3].path, planted::kNullMinor);
     if (!device) std::printf("not root: no device node is made, the device case is left out\n");
     const std::string bytes = "replacement";
     for (const Case& c : cases) {
         if (c.type == 'c' && !device) continue;
         EXPECT_FALSE(os::writeFileAtomically(c.path, bytes.data(), bytes.size())) << c.what;
-        EXPECT_EQ(special::typeOf(c.path), c.type) << c.what;
+        EXPECT_EQ(planted::typeOf(c.path), c.type) << c.what;
     }
-    EXPECT_EQ(special::linkTarget(cases[0].path), letter);
+    EXPECT_EQ(planted::linkTarget(cases[0].path), letter);
     EXPECT_EQ(contentsOf(letter), kLetter);
-    EXPECT_EQ(special::typeOf(temp.file("gone")), '-');
+    EXPECT_EQ(planted::typeOf(temp.file("gone")), '-');
     // Nothing is left beside them.
     EXPECT_EQ(os::listEntries(temp.path).size(), device ? 5u : 4u);
 }
@@ -92,14 +92,14 @@ TEST(AtomicWrite, ThreadsAndProcessesWritingOneFileLeaveItWholeForEveryReader) {
     const std::string first(kSize, 'A');
     ASSERT_TRUE(os::writeFileAtomically(path, first.data(), first.size()));
 
-    const std::vector<pid_t> writers = special::startWorkers(kProcesses, kThreads, [&](int p, int t) {
+    const std::vector<pid_t> writers = planted::startWorkers(kProcesses, kThreads, [&](int p, int t) {
         const std::string mine(kSize, char('a' + p * kThreads + t));
         for (int i = 0; i < kWrites; ++i) os::writeFileAtomically(path, mine.data(), mine.size());
     });
     ASSERT_EQ(writers.size(), size_t(kProcesses));
     // Every read, while the writers run, sees one writer's file whole.
     int partial = 0;
-    const int reads = special::watchWorkers(writers, [&] {
+    const int reads = planted::watchWorkers(writers, [&] {
         std::vector<uint8_t> bytes;
         const bool read = os::readFile(path, bytes);
         if (!read || bytes.size() != kSize || std::string(bytes.begin(), bytes.end()) != std::string(kSize, char(bytes[0])))

@@ -3,7 +3,7 @@
 // processes and threads lose none of each other's keys.
 #include "platform/os/settings.h"
 #include "platform/os/files.h"
-#include "tests/os/special_files.h"
+#include "tests/os/planted_files.h"
 #include "tests/os/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ protected:
 TEST_F(SettingsKeeping, AFileThatCannotBeReadIsLeftAsItIsAndTheUserIsToldOnce) {
     ASSERT_TRUE(os::writeFileAtomically(path, kStored.data(), kStored.size()));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    const int status = special::asUnprivilegedUser([&] {
+    const int status = planted::asUnprivilegedUser([&] {
         testing::internal::CaptureStderr();
         const bool first = os::writeSetting("SkinName", "dark");
         const bool second = os::writeSetting("SkinName", "skin");
@@ -54,7 +54,7 @@ TEST_F(SettingsKeeping, AFileThatCannotBeReadIsLeftAsItIsAndTheUserIsToldOnce) {
         if (told.find(path, at + 1) != std::string::npos) return 3;  // told twice
         return 0;
     });
-    ASSERT_NE(status, special::kCannotDropRights) << "cannot drop root's rights";
+    ASSERT_NE(status, planted::kCannotDropRights) << "cannot drop root's rights";
     EXPECT_EQ(status, 0) << "1: a save reported success, 2: the user was not told, 3: told more than once";
     EXPECT_EQ(contents(), kStored) << "the settings file was replaced";
 }
@@ -62,13 +62,13 @@ TEST_F(SettingsKeeping, AFileThatCannotBeReadIsLeftAsItIsAndTheUserIsToldOnce) {
 TEST_F(SettingsKeeping, WritersInSeveralProcessesAndThreadsKeepEveryKey) {
     ASSERT_TRUE(os::writeFileAtomically(path, kStored.data(), kStored.size()));
     constexpr int kProcesses = 3, kThreads = 2, kWrites = 60;
-    const std::vector<pid_t> writers = special::startWorkers(kProcesses, kThreads, [](int p, int t) {
+    const std::vector<pid_t> writers = planted::startWorkers(kProcesses, kThreads, [](int p, int t) {
         const std::string key = "Key" + std::to_string(p) + "_" + std::to_string(t);
         for (int i = 0; i < kWrites; ++i) os::writeSetting(key, std::to_string(i));
     });
     ASSERT_EQ(writers.size(), size_t(kProcesses));
     int lost = 0;
-    const int reads = special::watchWorkers(writers, [&] {
+    const int reads = planted::watchWorkers(writers, [&] {
         std::string viewer;
         if (!os::readSetting("HelpViewer", viewer) || viewer != "/usr/bin/ted") ++lost;
     });

@@ -1,7 +1,7 @@
 // Where the render tool's WAV lands when the output is not a plain file:
 // devices and FIFOs are written in place as streams and stay what they are,
 // links are written through, and every write error fails the run.
-#include "tests/os/special_files.h"
+#include "tests/os/planted_files.h"
 #include "tests/os/temp_folder.h"
 #include "tests/tools/tool_support.h"
 
@@ -38,7 +38,7 @@ protected:
     // `stdoutPath` and, in the child, `setUp` done first.
     int renderWith(const std::string& output, const std::string& stdoutPath,
                    const std::function<void()>& setUp = [] {}) const {
-        return special::inChild([&] {
+        return planted::inChild([&] {
             setUp();
             const int out = open(stdoutPath.c_str(), O_WRONLY);
             const int quiet = open("/dev/null", O_WRONLY);
@@ -86,17 +86,17 @@ protected:
 
 TEST_F(RenderOutput, ADeviceIsWrittenInPlaceAndAFullOneFailsTheRun) {
     const std::string null = temp.file("null"), full = temp.file("full");
-    if (!special::makeCharDevice(null, special::kNullMinor) || !special::makeCharDevice(full, special::kFullMinor))
+    if (!planted::makeCharDevice(null, planted::kNullMinor) || !planted::makeCharDevice(full, planted::kFullMinor))
         GTEST_SKIP() << "only root can make device nodes";
     const test::Run discarded = render(null);
     EXPECT_EQ(discarded.exitCode, 0) << discarded.err;
-    EXPECT_EQ(special::typeOf(null), 'c') << "the device was replaced";
+    EXPECT_EQ(planted::typeOf(null), 'c') << "the device was replaced";
 
     const test::Run refused = render(full);
     EXPECT_EQ(refused.exitCode, 1) << refused.err;
     EXPECT_NE(refused.err.find(full), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("No space left on device"), std::string::npos) << refused.err;
-    EXPECT_EQ(special::typeOf(full), 'c') << "the device was replaced";
+    EXPECT_EQ(planted::typeOf(full), 'c') << "the device was replaced";
     // A summary that cannot be printed fails the run too.
     EXPECT_EQ(renderWith(null, full), 1);
     EXPECT_EQ(test::folderEntries(temp.path), (std::vector<std::string>{"full", "null", "plugin.log", "song.mid"}));
@@ -107,12 +107,12 @@ TEST_F(RenderOutput, AFifoGetsTheWholeFileAndStaysAFifo) {
     ASSERT_GT(wav.size(), 65536u) << "the file must not fit a pipe's buffer";
     const std::string fifo = temp.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    special::FifoReader reader(fifo);
+    planted::FifoReader reader(fifo);
     ASSERT_TRUE(reader.ready());
     const test::Run run = render(fifo);
     const std::string streamed = reader.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(special::typeOf(fifo), 'p') << "the FIFO was replaced";
+    EXPECT_EQ(planted::typeOf(fifo), 'p') << "the FIFO was replaced";
     EXPECT_TRUE(holdsThePlainRender(streamed)) << "the FIFO did not get the file a plain render writes";
 }
 
@@ -122,15 +122,15 @@ TEST_F(RenderOutput, ALinkIsWrittenThroughAndALinkToNothingIsRefused) {
     ASSERT_EQ(symlink(temp.file("take.wav").c_str(), temp.file("link.wav").c_str()), 0);
     const test::Run through = render(temp.file("link.wav"));
     EXPECT_EQ(through.exitCode, 0) << through.err;
-    EXPECT_EQ(special::linkTarget(temp.file("link.wav")), temp.file("take.wav")) << "the link was replaced";
+    EXPECT_EQ(planted::linkTarget(temp.file("link.wav")), temp.file("take.wav")) << "the link was replaced";
     EXPECT_TRUE(holdsThePlainRender(test::readText(temp.file("take.wav")))) << "the link's file does not hold the render";
 
     ASSERT_EQ(symlink(temp.file("gone.wav").c_str(), temp.file("dangling.wav").c_str()), 0);
     const test::Run refused = render(temp.file("dangling.wav"));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find(temp.file("dangling.wav")), std::string::npos) << refused.err;
-    EXPECT_EQ(special::linkTarget(temp.file("dangling.wav")), temp.file("gone.wav"));
-    EXPECT_EQ(special::typeOf(temp.file("gone.wav")), '-');
+    EXPECT_EQ(planted::linkTarget(temp.file("dangling.wav")), temp.file("gone.wav"));
+    EXPECT_EQ(planted::typeOf(temp.file("gone.wav")), '-');
 }
 
 TEST_F(RenderOutput, AFileThatCannotGrowFailsTheRunAndKeepsTheEarlierTake) {

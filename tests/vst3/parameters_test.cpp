@@ -45,12 +45,12 @@ TEST_F(Vst3Parameters, TheTablesParametersComeFirstWithTheCataloguesNamesAndStep
     const int32_t count = v3_cpp_obj(plugin->controller)->get_parameter_count(plugin->controller);
     ASSERT_EQ(count, kParameterCount + 1 + 130);
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        const ParameterSpec& spec = kParameterCatalogue[i];
+        const CatalogueEntry& entry = kParameterCatalogue[i];
         const v3_param_info p = info(i);
         EXPECT_EQ(p.param_id, v3_param_id(i));
-        EXPECT_EQ(text(p.title), spec.label);
-        EXPECT_EQ(text(p.short_title), spec.shortName);
-        EXPECT_EQ(p.step_count, spec.steps > 0 ? spec.steps - 1 : 0) << spec.label;
+        EXPECT_EQ(text(p.title), entry.label);
+        EXPECT_EQ(text(p.short_title), entry.shortName);
+        EXPECT_EQ(p.step_count, entry.steps > 0 ? entry.steps - 1 : 0) << entry.label;
         EXPECT_TRUE(p.flags & V3_PARAM_CAN_AUTOMATE);
         EXPECT_FALSE(p.flags & V3_PARAM_IS_HIDDEN);
         EXPECT_EQ(p.unit_id, 0);
@@ -63,13 +63,13 @@ TEST_F(Vst3Parameters, TheTablesParametersComeFirstWithTheCataloguesNamesAndStep
 
 TEST_F(Vst3Parameters, ValuesReadInTheirUnitsAndTextGoesBackToTheSameValue) {
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        const ParameterSpec& spec = kParameterCatalogue[i];
-        if (spec.steps > 0) {
-            for (int32_t step = 0; step < spec.steps; ++step) {
-                const double v = double(step) / (spec.steps - 1);
-                EXPECT_EQ(valueText(v3_param_id(i), v), stepLabel(i, step)) << spec.label;
+        const CatalogueEntry& entry = kParameterCatalogue[i];
+        if (entry.steps > 0) {
+            for (int32_t step = 0; step < entry.steps; ++step) {
+                const double v = double(step) / (entry.steps - 1);
+                EXPECT_EQ(valueText(v3_param_id(i), v), stepLabel(i, step)) << entry.label;
                 double back = -1.0;
-                ASSERT_TRUE(valueOf(v3_param_id(i), stepLabel(i, step), back)) << spec.label;
+                ASSERT_TRUE(valueOf(v3_param_id(i), stepLabel(i, step), back)) << entry.label;
                 EXPECT_DOUBLE_EQ(back, v);
                 EXPECT_DOUBLE_EQ(v3_cpp_obj(plugin->controller)->normalised_parameter_to_plain(plugin->controller,
                                                                                               v3_param_id(i), v),
@@ -83,8 +83,8 @@ TEST_F(Vst3Parameters, ValuesReadInTheirUnitsAndTextGoesBackToTheSameValue) {
             const std::string shown = valueText(v3_param_id(i), v);
             EXPECT_EQ(shown, expected);
             double back = -1.0;
-            ASSERT_TRUE(valueOf(v3_param_id(i), shown, back)) << spec.label << " " << shown;
-            EXPECT_EQ(valueText(v3_param_id(i), back), shown) << spec.label;
+            ASSERT_TRUE(valueOf(v3_param_id(i), shown, back)) << entry.label << " " << shown;
+            EXPECT_EQ(valueText(v3_param_id(i), back), shown) << entry.label;
         }
     }
     double v = 0.0;
@@ -94,12 +94,12 @@ TEST_F(Vst3Parameters, ValuesReadInTheirUnitsAndTextGoesBackToTheSameValue) {
 
 TEST_F(Vst3Parameters, AStepHostsSetPlaysThatStep) {
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        const ParameterSpec& spec = kParameterCatalogue[i];
-        if (spec.steps == 0) continue;
-        for (int32_t step = 0; step < spec.steps; ++step) {
-            const double v = double(step) / (spec.steps - 1);
+        const CatalogueEntry& entry = kParameterCatalogue[i];
+        if (entry.steps == 0) continue;
+        for (int32_t step = 0; step < entry.steps; ++step) {
+            const double v = double(step) / (entry.steps - 1);
             setNow(v3_param_id(i), v);
-            EXPECT_DOUBLE_EQ(plugin->normalised(v3_param_id(i)), v) << spec.label << " step " << step;
+            EXPECT_DOUBLE_EQ(plugin->normalised(v3_param_id(i)), v) << entry.label << " step " << step;
         }
     }
 }

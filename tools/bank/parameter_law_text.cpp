@@ -11,7 +11,7 @@ namespace {
 constexpr float kLawPoints[] = {0.0f, 0.5f, 1.0f};
 
 std::string stepsText(int index) {
-    const ParameterSpec& p = kParameterCatalogue[index];
+    const CatalogueEntry& p = kParameterCatalogue[index];
     std::string out;
     for (int step = 0; step < p.steps; ++step) {
         if (step) out += step + 1 == p.steps ? " or " : ", ";
@@ -38,7 +38,7 @@ std::string parameterValueWords(int index, float value) {
 }
 
 std::string parameterLawText(int index) {
-    const ParameterSpec& p = kParameterCatalogue[index];
+    const CatalogueEntry& p = kParameterCatalogue[index];
     if (p.steps > 0) return stepsText(index);
     if (p.unit == ParameterUnit::percent || p.unit == ParameterUnit::none)
         return parameterValueWords(index, 0.0f) + " to " + parameterValueWords(index, 1.0f);

@@ -54,7 +54,7 @@ std::string hostName(int i) {
 }
 
 std::string row(int i) {
-    const ParameterSpec& p = kParameterCatalogue[i];
+    const CatalogueEntry& p = kParameterCatalogue[i];
     std::string out = "| " + std::to_string(i) + " | " + hostName(i) + " | " + cell(p.label) + " | `" +
                       lv2PortSymbol(i) + "` | " + kindText(p.kind) + " | " + cell(parameterLawText(i)) + " | " +
                       shortNumber(p.defaultValue) + " (" + cell(parameterValueWords(i, p.defaultValue)) + ") | " +
@@ -66,7 +66,7 @@ std::string row(int i) {
 // parameters in index order.
 std::vector<std::string> groupsInOrder() {
     std::vector<std::string> groups;
-    for (const ParameterSpec& p : kParameterCatalogue)
+    for (const CatalogueEntry& p : kParameterCatalogue)
         if (std::find(groups.begin(), groups.end(), p.group) == groups.end()) groups.push_back(p.group);
     return groups;
 }

@@ -43,12 +43,12 @@ std::string uri(const char* text) { return std::string("<") + text + ">"; }
 // semitones of the other laws belong to the value shown, not to the port's
 // number, so the comment tells the law instead.
 bool valueIsAShare(int i) {
-    const ParameterSpec& p = kParameterCatalogue[i];
+    const CatalogueEntry& p = kParameterCatalogue[i];
     return p.steps == 0 && p.unit == ParameterUnit::percent;
 }
 
 std::string portComment(int i) {
-    const ParameterSpec& p = kParameterCatalogue[i];
+    const CatalogueEntry& p = kParameterCatalogue[i];
     std::string text = p.description;
     if (p.steps > 0) text += " Steps: " + parameterLawText(i) + ".";
     else if (valueIsAShare(i)) text += " 0 to 1 is 0 to 100 %.";

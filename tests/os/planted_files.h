@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace special {
+namespace planted {
 
 constexpr uid_t kNobody = 65534;
 // Exit statuses of a child that could not set itself up.
@@ -157,4 +157,4 @@ inline int watchWorkers(std::vector<pid_t> workers, const std::function<void()>&
     return looks;
 }
 
-} // namespace special
+} // namespace planted
