@@ -101,13 +101,17 @@ struct RunResult {
 };
 
 // Runs a program with an argument vector (no shell), standard output and
-// error captured through files in `folder`.
-inline RunResult runProgram(const std::vector<std::string>& args, const BankFolder& folder) {
-    std::string outPath = folder.path + "/.stdout";
+// error captured through files in `folder`; or standard output sent to an
+// existing `stdoutPath` (a FIFO, a device), which is then not captured.
+inline RunResult runProgram(const std::vector<std::string>& args, const BankFolder& folder,
+                            const std::string& stdoutPath = "") {
+    const bool captured = stdoutPath.empty();
+    std::string outPath = captured ? folder.path + "/.stdout" : stdoutPath;
     std::string errPath = folder.path + "/.stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), captured ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY,
+                                     captured ? 0644 : 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -119,9 +123,11 @@ inline RunResult runProgram(const std::vector<std::string>& args, const BankFold
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = folder.read(".stdout");
+    if (captured) {
+        result.out = folder.read(".stdout");
+        std::filesystem::remove(outPath);
+    }
     result.err = folder.read(".stderr");
-    std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
 }

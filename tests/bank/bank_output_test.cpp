@@ -2,7 +2,7 @@
 // and FIFOs are written in place and stay what they are, links are written
 // through, and every write error, standard output's too, fails the run.
 #include "bank_fixture.h"
-#include "tests/os/special_files.h"
+#include "tests/os/planted_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +15,9 @@ constexpr const char* kSource = "[Warm]\nViola = 0.5\n";
 
 // The tool with its standard output sent to `stdoutPath`.
 RunResult runWithStdout(const std::vector<std::string>& args, const std::string& stdoutPath, const BankFolder& folder) {
-    const std::string errPath = folder.file(".stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> all = {AURIVELLE_BANK_TOOL};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RunResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.err = folder.read(".stderr");
-    std::filesystem::remove(errPath);
-    return result;
+    return runProgram(all, folder, stdoutPath);
 }
 
 class BankOutput : public ::testing::Test {
@@ -55,18 +38,18 @@ protected:
 TEST_F(BankOutput, AFifoGetsTheWholeDumpAndStaysAFifo) {
     const std::string fifo = folder.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    special::FifoReader reader(fifo);
+    planted::FifoReader reader(fifo);
     ASSERT_TRUE(reader.ready());
     RunResult run = runBankTool({"dump", folder.file("bank.fxb"), fifo}, folder);
     const std::string streamed = reader.finish();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(special::typeOf(fifo), 'p') << "the FIFO was replaced";
+    EXPECT_EQ(planted::typeOf(fifo), 'p') << "the FIFO was replaced";
     EXPECT_TRUE(streamed == text) << "the FIFO got " << streamed.size() << " bytes of " << text.size();
 }
 
 TEST_F(BankOutput, ADeviceIsWrittenInPlaceAndAFullOneFailsTheRun) {
     const std::string null = folder.file("null"), full = folder.file("full");
-    if (!special::makeCharDevice(null, special::kNullMinor) || !special::makeCharDevice(full, special::kFullMinor))
+    if (!planted::makeCharDevice(null, planted::kNullMinor) || !planted::makeCharDevice(full, planted::kFullMinor))
         GTEST_SKIP() << "only root can make device nodes";
     struct Case {
         const char* what;
@@ -86,7 +69,7 @@ TEST_F(BankOutput, ADeviceIsWrittenInPlaceAndAFullOneFailsTheRun) {
             EXPECT_NE(run.err.find(c.device), std::string::npos) << c.what << ": " << run.err;
             EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << c.what << ": " << run.err;
         }
-        EXPECT_EQ(special::typeOf(c.device), 'c') << c.what << ": the device was replaced";
+        EXPECT_EQ(planted::typeOf(c.device), 'c') << c.what << ": the device was replaced";
     }
     // Standard output that cannot take the dump fails the run too.
     RunResult toFull = runWithStdout({"dump", folder.file("bank.fxb")}, full, folder);
@@ -102,7 +85,7 @@ TEST_F(BankOutput, ALinkIsWrittenThroughAndALinkToNothingIsRefused) {
     ASSERT_EQ(symlink(folder.file("old.txt").c_str(), folder.file("link.txt").c_str()), 0);
     RunResult through = runBankTool({"dump", folder.file("bank.fxb"), folder.file("link.txt")}, folder);
     EXPECT_EQ(through.exitCode, 0) << through.err;
-    EXPECT_EQ(special::linkTarget(folder.file("link.txt")), folder.file("old.txt")) << "the link was replaced";
+    EXPECT_EQ(planted::linkTarget(folder.file("link.txt")), folder.file("old.txt")) << "the link was replaced";
     EXPECT_TRUE(folder.read("old.txt") == text);
 
     ASSERT_EQ(symlink(folder.file("gone.txt").c_str(), folder.file("dangling.txt").c_str()), 0);

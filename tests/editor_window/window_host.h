@@ -1,8 +1,6 @@
 #pragma once
 // The host's side of a real editor window: the shared host window, with the
 // size of a window, a whole click and a pixel read as black when it cannot be.
-#include <X11/Xatom.h>
-
 #include <vector>
 
 #include "tests/support/x11_host_window.h"
@@ -24,27 +22,6 @@ public:
         button(which, false);
     }
     Pixel pixel(Window window, int x, int y) { return readPixel(window, x, y).value_or(Pixel{0, 0, 0}); }
-
-    // A mark of the host's own on a window, as hosts keep what they embed.
-    void mark(Window window) {
-        const long value = 1;
-        XChangeProperty(display, window, markAtom(), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(display, False);
-    }
-    bool isMarked(Window window) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        const bool read = XGetWindowProperty(display, window, markAtom(), 0, 1, False, XA_CARDINAL, &type, &format,
-                                             &count, &left, &data) == Success;
-        if (data) XFree(data);
-        return read && count == 1;
-    }
-
-private:
-    Atom markAtom() { return XInternAtom(display, "AURIVELLE_TEST_HOST_MARK", False); }
 };
 
 // The X server as a bystander sees it: its top-level windows, from a

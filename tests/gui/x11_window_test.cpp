@@ -76,24 +76,6 @@ public:
         XSendEvent(display, window, False, mask, &event);
         XSync(display, False);
     }
-    // A mark of the host's own on a window, as hosts keep what they embed.
-    void mark(Window window) {
-        const long value = 1;
-        XChangeProperty(display, window, markAtom(), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(display, False);
-    }
-    bool isMarked(Window window) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        const bool read = XGetWindowProperty(display, window, markAtom(), 0, 1, False, XA_CARDINAL, &type, &format,
-                                             &count, &left, &data) == Success;
-        if (data) XFree(data);
-        return read && count == 1;
-    }
-    Atom markAtom() { return XInternAtom(display, "AURIVELLE_TEST_HOST_MARK", False); }
     CColor pixel(Window window, int x, int y) {
         const std::optional<Pixel> p = readPixel(window, x, y);
         return p ? MakeCColor(p->red, p->green, p->blue) : kTransparentCColor;

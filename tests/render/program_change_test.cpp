@@ -4,15 +4,13 @@
 // one.
 #include <climits>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "engine/note_handling.h"
 #include "platform/os/files.h"
 #include "plugin/vst2/vst_synth.h"
 #include "tests/render/listening.h"
-#include "tests/support/test_folder.h"
+#include "tests/render/shipped_bank_folder.h"
 
 namespace {
 
@@ -56,21 +54,7 @@ struct ChangeHost : RenderHost {
 
 class ProgramChange : public ::testing::TestWithParam<int32_t> {
 protected:
-    ProgramChange() {
-        root = makeTestFolder("aurivelle-program-change");
-        useUserFoldersIn(root);
-        os::makeFolders(root + "/module");
-        std::ifstream bank(AURIVELLE_BUNDLE_DEFAULT "/default.fxb", std::ios::binary);
-        std::ofstream copy(root + "/module/default.fxb", std::ios::binary);
-        copy << bank.rdbuf();
-        os::overrideModuleFolder(root + "/module");
-    }
-    ~ProgramChange() override {
-        os::overrideModuleFolder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
+    ShippedBankFolder folder{"aurivelle-program-change"};
 };
 
 constexpr int32_t kChangeBlock = 40;  // the chord settles over the blocks before

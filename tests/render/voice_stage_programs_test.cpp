@@ -4,15 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "engine/note_handling.h"
 #include "platform/os/files.h"
 #include "plugin/vst2/vst_synth.h"
 #include "tests/render/reference/reference_render.h"
-#include "tests/support/test_folder.h"
+#include "tests/render/shipped_bank_folder.h"
 
 namespace {
 
@@ -61,22 +59,7 @@ struct ProgramHost : RenderHost {
 
 class ShippedPrograms : public ::testing::TestWithParam<double> {
 protected:
-    ShippedPrograms() {
-        root = makeTestFolder("aurivelle-stretch");
-        useUserFoldersIn(root);
-        os::makeFolders(root + "/module");
-        // Copied with the library's streams: the suite also runs where no shell has cp.
-        std::ifstream bank(AURIVELLE_BUNDLE_DEFAULT "/default.fxb", std::ios::binary);
-        std::ofstream copy(root + "/module/default.fxb", std::ios::binary);
-        copy << bank.rdbuf();
-        os::overrideModuleFolder(root + "/module");
-    }
-    ~ShippedPrograms() override {
-        os::overrideModuleFolder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
+    ShippedBankFolder folder{"aurivelle-stretch"};
 };
 
 // Each program in turn: a chord over the split, released in the middle of a

@@ -2,6 +2,7 @@
 // The host's side of a window test: a mapped top-level X window to hand to
 // the frame or the editor as its parent, and a pointer driven through XTest.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <dirent.h>
@@ -115,6 +116,25 @@ public:
         XDestroyImage(image);
         return Pixel{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
     }
+
+    // A mark of the host's own on a window, as hosts keep what they embed.
+    void mark(Window window) {
+        const long value = 1;
+        XChangeProperty(display, window, markAtom(), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(display, False);
+    }
+    bool isMarked(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display, window, markAtom(), 0, 1, False, XA_CARDINAL, &type, &format,
+                                             &count, &left, &data) == Success;
+        if (data) XFree(data);
+        return read && count == 1;
+    }
+    Atom markAtom() { return XInternAtom(display, "AURIVELLE_TEST_HOST_MARK", False); }
 
     Display* display = nullptr;
     Window parent = 0;
