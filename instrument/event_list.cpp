@@ -21,7 +21,7 @@ void EventList::addMidi(int32_t offset, const uint8_t bytes[3]) {
         return;
     }
     TimedEvent& e = events[count++];
-    e.offset = actingPosition(offset);
+    e.position = actingPosition(offset);
     e.kind = EventKind::midi;
     e.bytes[0] = bytes[0];
     e.bytes[1] = bytes[1];
@@ -33,7 +33,7 @@ void EventList::addMidi(int32_t offset, const uint8_t bytes[3]) {
 void EventList::addParameter(int32_t offset, int32_t index, float value) {
     if (count == kCapacity) return;
     TimedEvent& e = events[count++];
-    e.offset = actingPosition(offset);
+    e.position = actingPosition(offset);
     e.kind = EventKind::parameter;
     e.bytes[0] = e.bytes[1] = e.bytes[2] = 0;
     e.index = index;
@@ -44,7 +44,7 @@ const TimedEvent* EventList::due(int32_t position) {
     if (next >= count) return nullptr;
     const TimedEvent& event = events[next];
     // The walk never looks past the first event that is not due.
-    if (event.offset != 0 && position < event.offset) return nullptr;
+    if (event.position != 0 && position < event.position) return nullptr;
     ++next;
     return &event;
 }
@@ -53,7 +53,7 @@ void EventList::keepRest() {
     int32_t kept = 0;
     for (int32_t i = next; i < count; ++i) {
         events[kept] = events[i];
-        events[kept++].offset = 0;
+        events[kept++].position = 0;
     }
     lostAt = lostAt > next ? lostAt - next : 0;
     count = kept;

@@ -16,7 +16,7 @@ struct TimedEvent {
     // The 1-based position of the sample it acts at: the host's offset d
     // acts at sample d, position d + 1. 0 acts at the first sample that
     // renders (an event kept from a block given up, or a negative offset).
-    int32_t offset;
+    int32_t position;
     EventKind kind;
     uint8_t bytes[3];  // midi: the message
     int32_t index;     // parameter: its index
@@ -32,7 +32,6 @@ public:
     // [audio thread] A parameter change; dropped when the list is full.
     void addParameter(int32_t offset, int32_t index, float value);
     bool full() const { return count == kCapacity; }
-    int32_t size() const { return count - next; }
 
     // The next event due at this 1-based position, or none. The position is
     // the event's own sample whatever the host's block size, so the same
@@ -51,7 +50,7 @@ public:
         const bool lostPending = (lostKeys[0] | lostKeys[1] | lostAllOff) != 0;
         for (int32_t i = next; i < count; ++i) {
             if (!(lostPending && i >= lostAt) && inert(events[i])) continue;
-            const int32_t at = events[i].offset;
+            const int32_t at = events[i].position;
             return at > position ? at : position;
         }
         return lostPending ? position : INT32_MAX;

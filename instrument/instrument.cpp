@@ -102,7 +102,7 @@ void Instrument::process(float* left, float* right, int32_t frames) {
     // Parameter changes at the block's first frame land before it, as a
     // host's controls set between blocks do.
     while (const TimedEvent* first = events.peekFront()) {
-        if (first->kind != EventKind::parameter || first->offset > 1) break;
+        if (first->kind != EventKind::parameter || first->position > 1) break;
         events.due(1);
         setParameter(first->index, first->value);
     }
