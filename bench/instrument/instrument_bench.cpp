@@ -9,6 +9,7 @@
 #include "instrument/instrument.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct QuietShell final : InstrumentShell {
 enum class Load { none, unboundControllers, boundControllers, programChanges };
 
 struct Setup {
+    std::string folder;
     QuietShell shell;
     std::unique_ptr<Instrument> instrument;
     std::vector<float> left = std::vector<float>(kBlock), right = std::vector<float>(kBlock);
@@ -33,7 +35,8 @@ struct Setup {
     explicit Setup(Load load) {
         // A private data folder: the bench never touches the user's map.
         char pattern[] = "/tmp/aurivelle-bench-XXXXXX";
-        setenv("XDG_DATA_HOME", mkdtemp(pattern), 1);
+        if (mkdtemp(pattern)) folder = pattern;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
         for (auto& entry : controllerMap) entry.store(kUnbound);
         if (load == Load::boundControllers) controllerMap[kParamDepth1].store(kController);
         instrument = std::make_unique<Instrument>(shell);
@@ -48,6 +51,8 @@ struct Setup {
     ~Setup() {
         instrument.reset();
         for (auto& entry : controllerMap) entry.store(kUnbound);
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
 
     void process(Load load) {
