@@ -5,6 +5,7 @@
 #include "tests/plugin_unit/synth_fixture.h"
 #include "tests/support/fourier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -83,18 +84,25 @@ protected:
 };
 
 // Levels (dB) of the octave bands from 31.25 Hz up to 16 kHz (edges at
-// 31.25 * 2^k) in the mono sum of [from, from + seconds) of a render, per
-// second of signal, from one long Hann-windowed transform.
+// 31.25 * 2^k) in the mono sum of [from, from + seconds) of a render: the
+// mean power per band, from a Hann window spanning exactly that stretch
+// (zero-padded to the transform's length), so renders at different rates
+// measure the same time and compare level for level.
 constexpr double kLowestBandEdge = 31.25;
 constexpr double kTopBandEdge = 16000.0;
 
 inline std::vector<double> octaveBandLevels(const Played& p, double from, double seconds) {
-    size_t n = 1;
-    while (static_cast<double>(n) < seconds * p.rate) n <<= 1;
     const size_t start = static_cast<size_t>(from * p.rate);
+    const size_t span = std::min(static_cast<size_t>(seconds * p.rate), p.left.size() - start);
+    size_t n = 1;
+    while (n < span) n <<= 1;
     std::vector<std::complex<double>> bins(n);
-    for (size_t i = 0; i < n && start + i < p.left.size(); ++i)
-        bins[i] = 0.5 * (p.left[start + i] + p.right[start + i]) * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+    double windowEnergy = 0.0;
+    for (size_t i = 0; i < span; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(span));
+        bins[i] = 0.5 * (p.left[start + i] + p.right[start + i]) * w;
+        windowEnergy += w * w;
+    }
     fourier(bins);
     std::vector<double> levels;
     for (double low = kLowestBandEdge; low < kTopBandEdge; low *= 2.0) {
@@ -103,7 +111,7 @@ inline std::vector<double> octaveBandLevels(const Played& p, double from, double
             const double hz = static_cast<double>(k) * p.rate / static_cast<double>(n);
             if (hz >= low && hz < 2.0 * low) energy += std::norm(bins[k]);
         }
-        levels.push_back(10.0 * std::log10(energy / (static_cast<double>(n) * p.rate) + 1e-300));
+        levels.push_back(10.0 * std::log10(2.0 * energy / (static_cast<double>(n) * windowEnergy) + 1e-300));
     }
     return levels;
 }

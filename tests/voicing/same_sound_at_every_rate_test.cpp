@@ -33,18 +33,18 @@ struct RateCase {
 // rate; and the wavetable's top octave and the phaser's sweep move at the
 // high rates.
 const RateCase kRateCases[] = {
-    {"Ensemble Strings", {1.5, 1.0, 1.0, 1.2}},
+    {"Ensemble Strings", {1.0, 1.0, 1.0, 1.4}},
     {"Violins", {1.0, 1.0, 1.0, 1.0}},
-    {"Brass Section", {1.0, 1.2, 1.0, 1.6}},
-    {"French Horns", {1.9, 1.5, 1.7, 1.7}},
-    {"Sine Ensemble", {1.5, 1.0, 1.0, 1.0}},
+    {"Brass Section", {1.0, 1.1, 1.2, 1.7}},
+    {"French Horns", {1.3, 1.0, 1.1, 1.9}},
+    {"Sine Ensemble", {1.1, 1.0, 1.0, 1.0}},
     {"Squared Strings", {1.0, 1.0, 1.0, 1.0}},
-    {"Phased Strings", {1.8, 1.0, 1.6, 1.5}},
-    {"Dark Strings", {1.5, 1.0, 1.3, 1.0}},
-    {"Cello Split", {1.3, 1.0, 1.0, 1.0}},
-    {"Room Strings", {1.9, 1.8, 1.6, 3.4}},
-    {"Wavetable Strings", {1.0, 4.3, 4.3, 5.7}},
-    {"Phased Brass", {1.5, 1.3, 1.7, 2.2}},
+    {"Phased Strings", {1.0, 1.0, 1.0, 1.0}},
+    {"Dark Strings", {1.1, 1.0, 1.0, 1.0}},
+    {"Cello Split", {1.0, 1.0, 1.0, 1.0}},
+    {"Room Strings", {1.2, 2.0, 2.2, 3.5}},
+    {"Wavetable Strings", {1.0, 4.1, 4.4, 5.8}},
+    {"Phased Brass", {1.0, 1.1, 1.3, 1.7}},
 };
 
 class SameSound : public ProgramPlayer {
