@@ -1,6 +1,7 @@
 #include "engine/band_columns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/operator_shapes.h"
@@ -85,31 +86,79 @@ void buildBandColumns(const float* cycle, float* columns) {
 
 namespace {
 
+// One harmonic's cosines and sines at the cycle's rows, shared by the
+// columns being built: their sums then run over contiguous rows.
+struct HarmonicRows {
+    double cos[kCycleLength];
+    double sin[kCycleLength];
+    void fill(const Cosines& c, int32_t h) {
+        for (int32_t r = 0, n = 0; r < kCycleLength; ++r, n = nextIndex(n, h)) {
+            cos[r] = c.value[n];
+            sin[r] = c.sinAt(n);
+        }
+    }
+};
+
+// What a note's blended column takes from the two octave shapes around it.
+struct Blend {
+    const OperatorShape* a = nullptr;
+    const OperatorShape* b = nullptr;
+    double wa = 0.0;
+    int32_t want = 0;
+};
+
+Blend blendOf(FeedbackShape shape, double rate, int32_t k) {
+    const double middle = (k - 5.5) / 12.0;  // in octaves from octave 0's middle
+    const int32_t below = static_cast<int32_t>(std::floor(middle));
+    const double t = middle - below;
+    Blend n;
+    n.a = &operatorShape(shape, below);
+    n.b = &operatorShape(shape, below + 1);
+    n.wa = below < 0 ? 0.0 : (below + 1 >= kShapeOctaves ? 1.0 : 1.0 - t);
+    n.want = std::min(n.a->count, harmonicsBelowHalf(rate, noteHz(k) * kQuarterTone));
+    return n;
+}
+
+// Columns built side by side (their sums on the stack: this may run on the
+// audio thread when the host changes the rate).
+constexpr int32_t kNotesAtOnce = 8;
+static_assert(kNoteColumns % kNotesAtOnce == 0, "whole groups of notes");
+
 // The sine's shape changes audibly within an octave: each note takes the
 // shapes of the two octave middles around it, weighted by its distance.
+// Every column adds its harmonics in rising order.
 void buildBlendedColumns(FeedbackShape shape, double rate, float* columns) {
     const Cosines& c = cosines();
-    double sum[kCycleLength];
-    for (int32_t k = 0; k < kNoteColumns; ++k) {
-        const double middle = (k - 5.5) / 12.0;  // in octaves from octave 0's middle
-        const int32_t below = static_cast<int32_t>(std::floor(middle));
-        const double t = middle - below;
-        const OperatorShape& a = operatorShape(shape, below);
-        const OperatorShape& b = operatorShape(shape, below + 1);
-        const double wa = below < 0 ? 0.0 : (below + 1 >= kShapeOctaves ? 1.0 : 1.0 - t);
-        const int32_t want = std::min(a.count, harmonicsBelowHalf(rate, noteHz(k) * kQuarterTone));
-        for (int32_t r = 0; r < kCycleLength; ++r) sum[r] = wa * a.mean + (1.0 - wa) * b.mean;
-        for (int32_t h = 1; h <= want; ++h) {
-            // Past the upper shape's harmonics the lower one's stand alone.
-            const double w = h <= b.count ? wa : 1.0;
-            const double re = w * a.re[h - 1] + (h <= b.count ? (1.0 - w) * b.re[h - 1] : 0.0);
-            const double im = w * a.im[h - 1] + (h <= b.count ? (1.0 - w) * b.im[h - 1] : 0.0);
-            for (int32_t r = 0, n = 0; r < kCycleLength; ++r, n = nextIndex(n, h))
-                sum[r] += re * c.value[n] + im * c.sinAt(n);
+    HarmonicRows rows;
+    double sum[kNotesAtOnce][kCycleLength];
+    for (int32_t first = 0; first < kNoteColumns; first += kNotesAtOnce) {
+        Blend notes[kNotesAtOnce];
+        int32_t most = 0;
+        for (int32_t j = 0; j < kNotesAtOnce; ++j) {
+            const Blend& n = notes[j] = blendOf(shape, rate, first + j);
+            most = std::max(most, n.want);
+            const double mean = n.wa * n.a->mean + (1.0 - n.wa) * n.b->mean;
+            for (int32_t r = 0; r < kCycleLength; ++r) sum[j][r] = mean;
         }
-        float* column = columns + k * kCycleRows;
-        for (int32_t r = 0; r < kCycleLength; ++r) column[r] = static_cast<float>(sum[r]);
-        column[kCycleLength] = column[0];
+        for (int32_t h = 1; h <= most; ++h) {
+            rows.fill(c, h);
+            for (int32_t j = 0; j < kNotesAtOnce; ++j) {
+                const Blend& n = notes[j];
+                if (h > n.want) continue;
+                // Past the upper shape's harmonics the lower one's stand alone.
+                const bool both = h <= n.b->count;
+                const double w = both ? n.wa : 1.0;
+                const double re = w * n.a->re[h - 1] + (both ? (1.0 - w) * n.b->re[h - 1] : 0.0);
+                const double im = w * n.a->im[h - 1] + (both ? (1.0 - w) * n.b->im[h - 1] : 0.0);
+                double* s = sum[j];
+                for (int32_t r = 0; r < kCycleLength; ++r) s[r] += re * rows.cos[r] + im * rows.sin[r];
+            }
+        }
+        for (int32_t j = 0; j < kNotesAtOnce; ++j) {
+            float* column = columns + (first + j) * kCycleRows;
+            for (int32_t r = 0; r < kCycleLength; ++r) column[r] = static_cast<float>(sum[j][r]);
+            column[kCycleLength] = column[0];
+        }
     }
 }
 
@@ -148,9 +197,61 @@ void buildShapeColumns(FeedbackShape shape, double rate, float* columns) {
     }
 }
 
+namespace {
+
+// The nearest note by its logarithm.
+int32_t nearestNote(double hz) {
+    const double note = std::round(12.0 * std::log2(hz / kNoteZeroHz));
+    return note < 0.0 ? 0 : note > kNoteColumns - 1 ? kNoteColumns - 1 : static_cast<int32_t>(note);
+}
+
+// The frequencies half way (in pitch) between neighbouring notes, and how
+// many lie at or below the start of each bucket of 1/32 of an octave (by
+// the exponent and the top five bits of the frequency's mantissa): a bucket
+// is under a semitone wide, so a frequency in it has that many or one more
+// below it. The voices choose their columns every stretch; this costs a
+// fraction of the logarithm. Made when the library loads.
+constexpr int32_t kBucketBits = 5;
+constexpr int32_t kLowestExponent = 3;    // 8 Hz: every boundary lies above
+constexpr int32_t kHighestExponent = 13;  // up to 16384 Hz: every boundary lies below
+constexpr int32_t kBuckets = (kHighestExponent - kLowestExponent + 1) << kBucketBits;
+
+struct NoteBoundaries {
+    double hz[kNoteColumns - 1];
+    int16_t below[kBuckets];
+    NoteBoundaries() {
+        for (int32_t k = 0; k + 1 < kNoteColumns; ++k) hz[k] = kNoteZeroHz * std::pow(2.0, (k + 0.5) / 12.0);
+        for (int32_t n = 0; n < kBuckets; ++n) {
+            const double start = std::ldexp(1.0 + (n & ((1 << kBucketBits) - 1)) / double(1 << kBucketBits),
+                                            kLowestExponent + (n >> kBucketBits));
+            below[n] = static_cast<int16_t>(std::upper_bound(hz, hz + kNoteColumns - 1, start) - hz);
+        }
+    }
+    // How many boundaries lie at or below hz (> 0).
+    int32_t count(double hz) const {
+        const uint64_t bits = std::bit_cast<uint64_t>(hz);
+        const int32_t exponent = static_cast<int32_t>(bits >> 52) - 1023;
+        if (exponent < kLowestExponent) return 0;
+        if (exponent > kHighestExponent) return kNoteColumns - 1;
+        const int32_t n = ((exponent - kLowestExponent) << kBucketBits) |
+                          static_cast<int32_t>((bits >> (52 - kBucketBits)) & ((1 << kBucketBits) - 1));
+        const int32_t k = below[n];
+        return k < kNoteColumns - 1 && hz >= this->hz[k] ? k + 1 : k;
+    }
+};
+const NoteBoundaries kNoteBoundaries;
+
+// Closer than this (relative) to a boundary, the logarithm decides: the
+// two ways agree everywhere else by a wide margin.
+constexpr double kNearBoundary = 1e-9;
+
+}  // namespace
+
 int32_t noteBandOffset(double hz) {
     if (!(hz > 0.0)) return 0;
-    const double note = std::round(12.0 * std::log2(hz / kNoteZeroHz));
-    const int32_t k = note < 0.0 ? 0 : note > kNoteColumns - 1 ? kNoteColumns - 1 : static_cast<int32_t>(note);
-    return k * kCycleRows;
+    const double* b = kNoteBoundaries.hz;
+    const int32_t k = kNoteBoundaries.count(hz);
+    const bool near = (k > 0 && hz < b[k - 1] * (1.0 + kNearBoundary)) ||
+                      (k < kNoteColumns - 1 && hz > b[k] * (1.0 - kNearBoundary));
+    return (near ? nearestNote(hz) : k) * kCycleRows;
 }

@@ -11,7 +11,9 @@
 // cycle. Their sound at 44.1 kHz is the reference (operator_shapes.h): a
 // note takes its octave's shape (the sine's blends the two octave middles
 // around the note), and its column keeps the harmonics below half the
-// present rate. Those columns are rebuilt when the rate changes.
+// present rate. The voices read these columns at every rate, 44.1 kHz too,
+// so no harmonic folds back into the band; the engines at a rate share one
+// copy of them (shape_column_cache.h).
 #include <cstdint>
 
 #include "engine/engine_sizes.h"
@@ -20,7 +22,6 @@
 // The most harmonics a cycle of kCycleLength rows holds; the widest column is
 // the whole cycle.
 constexpr int32_t kBandColumns = kCycleLength / 2;
-constexpr double kShapeReferenceRate = 44100.0;
 constexpr double kNoteZeroHz = 8.175798915636872;  // MIDI note 0
 
 // columns: kBandColumns columns of kCycleRows rows each, one after another;
@@ -29,7 +30,8 @@ void buildBandColumns(const float* cycle, float* columns);
 
 // columns: one column of kCycleRows rows per note 0 to kNoteColumns - 1, the
 // note's shape with the harmonics below half of `rate`, for any pitch within
-// a quarter tone of the note. Off the audio thread.
+// a quarter tone of the note. Neither locks nor allocates (a change of rate
+// on the audio thread may make them: shape_column_cache.h).
 void buildShapeColumns(FeedbackShape shape, double rate, float* columns);
 
 // Offset of the column holding the harmonics below half of `rate` for a
@@ -40,10 +42,6 @@ inline int32_t waveBandOffset(double hz, double rate) {
     if (h < 1) h = 1;
     return (h - 1) * kCycleRows;
 }
-
-// The feedback sine at 44.1 kHz is its own reference sound: there its
-// operator runs; at any other rate its voices read its table.
-inline bool sineReadsTable(double rate) { return rate != kShapeReferenceRate; }
 
 // Offset of the shape column of the note nearest `hz`.
 int32_t noteBandOffset(double hz);

@@ -66,7 +66,8 @@ void buildCycleTables(EngineState& e) {
 
 void buildOperatorBands(EngineState& e) {
     if (e.operatorBandsRate == e.engineSampleRate) return;
-    if (sineReadsTable(e.engineSampleRate)) buildShapeColumns(FeedbackShape::sine, e.engineSampleRate, e.sineBands);
-    buildShapeColumns(FeedbackShape::squared, e.engineSampleRate, e.squaredBands);
+    const ShapeColumns& columns = e.shapeColumns.hold(e.engineSampleRate);
+    e.sineBands = columns.sine;
+    e.squaredBands = columns.squared;
     e.operatorBandsRate = e.engineSampleRate;
 }

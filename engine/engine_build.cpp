@@ -44,9 +44,6 @@ void buildVoiceSlot(EngineState& e, int32_t i, double rate) {
     env.sampleRate = rate;
     env.recompute();
 
-    e.voiceOpA[i].resetOperator(44100.0);  // a new operator's defaults
-    e.voiceOpB[i].resetOperator(44100.0);
-
     OnePole& filter = e.onePoleBank[i];
     filter = OnePole{};
     filter.sampleRate = 44100.0f;
@@ -106,14 +103,10 @@ void buildEngine(EngineState& e, double rate) {
     e.noteFilterFreq = 440.0f;
 
     for (int32_t i = 0; i < kVoiceSlots; ++i) buildVoiceSlot(e, i, rate);
-    e.bassOpCello = ModuleFMop{};
-    e.bassOpContrabass = ModuleFMop{};
 
     buildCycleTables(e);
 
     for (int32_t i = 0; i < kVoiceSlots; ++i) {
-        e.voiceOpA[i].resetOperator(rate);
-        e.voiceOpB[i].resetOperator(rate);
         for (WaveOscBank* bank : {&e.voiceOscA, &e.voiceOscB}) {
             WaveOscBank::Slot osc = (*bank)[i];
             osc.table = e.waveBands;
@@ -128,8 +121,6 @@ void buildEngine(EngineState& e, double rate) {
             osc.sampleRate = static_cast<float>(rate);
         }
     }
-    e.bassOpCello.resetOperator(rate);
-    e.bassOpContrabass.resetOperator(rate);
 
     e.onePoleBank[kSpringToneFilterSlot].setCutoff(kSpringToneHz);
 

@@ -8,9 +8,9 @@
 #include "engine/dc_blocker.h"
 #include "engine/engine_sizes.h"
 #include "engine/envelope.h"
-#include "engine/module_fm_op.h"
 #include "engine/note_list.h"
 #include "engine/one_pole.h"
+#include "engine/shape_column_cache.h"
 #include "engine/voice_banks.h"
 #include "platform/os/random15.h"
 
@@ -51,11 +51,7 @@ struct EngineState {
 
     Envelope voiceEnv[kVoiceSlots];
     NoteList polyNotes;
-    OperatorBank voiceOpA;   // viola, brass and horn
-    OperatorBank voiceOpB;   // violin, an octave up
     OnePole onePoleBank[kVoiceSlots];
-    ModuleFMop bassOpCello;
-    ModuleFMop bassOpContrabass;
     Envelope bassEnv;
     Envelope breathEnv;
     NoteList bassNotes;
@@ -80,11 +76,13 @@ struct EngineState {
     float cycleTable[kCycleRows] = {};
     // Band-limited columns of the wavetable's cycle and of the feedback
     // operators' shapes (band_columns.h); each voice reads the column of its
-    // pitch. The operators' columns are made for operatorBandsRate.
+    // pitch. The operators' columns are made for operatorBandsRate and
+    // shared with the other engines at that rate (shapeColumns).
     float waveBands[kBandColumns * kCycleRows] = {};
-    float sineBands[kNoteColumns * kCycleRows] = {};
-    float squaredBands[kNoteColumns * kCycleRows] = {};
+    const float* sineBands = nullptr;
+    const float* squaredBands = nullptr;
     double operatorBandsRate = 0.0;
+    ShapeColumnHold shapeColumns;
     double masterPhase[kPitchClasses] = {};
     // Each pitch class's factor on its equal-tempered frequency: the tuning
     // in force, 1 in equal temperament. Kept through rebuilds at new rates.
@@ -118,9 +116,10 @@ void buildEngine(EngineState& e, double sampleRate);
 
 // The fixed waveform cycle and the band-limited columns of both table modes.
 void buildCycleTables(EngineState& e);
-// The feedback operators' columns for the engine's rate, unless already made
-// for it. Off the audio thread (a program change at the same rate does not
-// remake them).
+// The feedback operators' columns for the engine's rate, unless already held
+// for it (a program change at the same rate keeps them): those another
+// engine made for the rate, or made now. Neither locks nor allocates, so a
+// change of rate may call it on the audio thread (shape_column_cache.h).
 void buildOperatorBands(EngineState& e);
 // Band-limited noise through onePoleBank slot 1 at its sample rate, shaped
 // as at 44.1 kHz. Allocates: off the audio thread.

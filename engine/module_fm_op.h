@@ -1,6 +1,7 @@
 #pragma once
-// One operator of the voice engine: a polynomial sine with feedback, its
-// squared-feedback variant, and a smoothed square LFO (chorus).
+// The feedback operator: a polynomial sine with feedback and its
+// squared-feedback variant, whose settled shapes the voices' tables hold
+// (operator_shapes.h), and a smoothed square LFO (chorus).
 #include <cstdint>
 
 constexpr float kShaperGain = 68.5949f;
@@ -47,7 +48,7 @@ inline float squaredFeedbackSine(float phase, float output) {
 }
 
 struct ModuleFMop {
-    float frequency = 0.0f;        // Hz of the square LFO; 0 for voice operators
+    float frequency = 0.0f;        // Hz of the square LFO; 0 for a feedback shape
     float lfoSmoothed = 0.0f;
     float sampleRate = 44100.0f;
     float invSampleRate = 1.0f / 44100.0f;

@@ -159,15 +159,11 @@ void flushVoiceSlots(EngineState& e) {
     for (int32_t i = 0; i < kVoiceSlots; ++i) {
         e.voiceEnv[i].release();
         e.voiceEnv[i].silence();
-        e.voiceOpA[i].resetOperator(e.engineSampleRate);
-        e.voiceOpB[i].resetOperator(e.engineSampleRate);
         e.voiceOscA[i].clearState();
         e.voiceOscB[i].clearState();
         e.voiceFilters[i].clearState();
         e.onePoleBank[i].state = 0.0f;
     }
-    e.bassOpCello.resetOperator(e.engineSampleRate);
-    e.bassOpContrabass.resetOperator(e.engineSampleRate);
     e.mixFrame[0] = 0.0f;
     e.mixFrame[1] = 0.0f;
 }

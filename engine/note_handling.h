@@ -47,5 +47,5 @@ void setBendRange(EngineState& e, int32_t cents);
 void updatePitch(EngineState& e);
 
 // The engine's part of flushing the voices: every slot silenced and its
-// operators, oscillators and filters cleared, the bass operators reset.
+// oscillators and filters cleared.
 void flushVoiceSlots(EngineState& e);

@@ -1,6 +1,7 @@
 #pragma once
 // One-pole low-pass (or high-pass) record of the shared filter bank.
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 // Subtracted before and added back after filtering, so the state never
@@ -46,7 +47,23 @@ struct OnePole {
     float output = 0.0f;
     float next = 0.0f;
 
-    void setCutoff(float hz) { coefficient = onePoleCoefficient(hz, sampleRate); }
+    float hz = 1000.0f;  // the cutoff, kept so that a new rate retunes it
+
+    void setCutoff(float cutoff) {
+        hz = cutoff;
+        coefficient = onePoleCoefficient(cutoff, sampleRate);
+    }
+    void setSampleRate(float rate) {
+        sampleRate = rate;
+        setCutoff(hz);
+    }
+
+    // The low-pass output's response at hz.
+    std::complex<double> lowPassResponse(double hz) const {
+        const std::complex<double> zInverse = std::polar(1.0, -2.0 * M_PI * hz / sampleRate);
+        const double c = coefficient;
+        return c / (1.0 - (1.0 - c) * zInverse);
+    }
 
     // Callers add kOnePoleOffset back to the result.
     float tick(float x) {

@@ -1,45 +1,13 @@
 #pragma once
-// The per-voice operators, wavetable oscillators and voice filters, stored
-// field by field so that the render's voice loop runs several slots per
-// instruction. bank[i] is a view of slot i with the record's fields and
-// operations; the formulas are the records' own (module_fm_op.h,
-// wave_osc.h, voice_filter.h).
+// The per-voice wavetable oscillators and voice filters, stored field by
+// field so that the render's voice loop runs several slots per instruction.
+// bank[i] is a view of slot i with the record's fields and operations; the
+// formulas are the records' own (wave_osc.h, voice_filter.h).
 #include <cstdint>
 
 #include "engine/engine_sizes.h"
-#include "engine/module_fm_op.h"
 #include "engine/voice_filter.h"
 #include "engine/wave_osc.h"
-
-// Voice operators: the sine ticks only (they never run as LFOs).
-struct OperatorBank {
-    alignas(16) float output[kVoiceSlots] = {};
-    alignas(16) float previousOutput[kVoiceSlots] = {};  // the feedback sine's output before output
-    float sampleRate[kVoiceSlots] = {};
-    float invSampleRate[kVoiceSlots] = {};
-
-    struct Slot {
-        float& output;
-        float& previousOutput;
-        float& sampleRate;
-        float& invSampleRate;
-
-        float tickFeedbackSine(float phase) {
-            const float y = feedbackSine(phase, output, previousOutput);
-            previousOutput = output;
-            return output = y;
-        }
-        float tickSquaredFeedback(float phase) { return output = squaredFeedbackSine(phase, output); }
-        void resetOperator(double rate) {
-            output = 0.0f;
-            previousOutput = 0.0f;
-            sampleRate = static_cast<float>(rate);
-            invSampleRate = static_cast<float>(1.0 / rate);
-        }
-    };
-
-    Slot operator[](int32_t i) { return {output[i], previousOutput[i], sampleRate[i], invSampleRate[i]}; }
-};
 
 // Wavetable oscillators (WaveOsc); every one reads the same table, each at
 // the band-limited column its pitch chooses (band: the column's first row
@@ -55,6 +23,7 @@ struct WaveOscBank {
     alignas(16) float output[kVoiceSlots] = {};
     alignas(16) float highpassState[kVoiceSlots] = {};
     alignas(16) float cachedCoefficient[kVoiceSlots] = {};
+    alignas(16) float cachedGain[kVoiceSlots] = {};
     int32_t column[kVoiceSlots] = {};
     alignas(16) int32_t band[kVoiceSlots] = {};
     float sampleRate[kVoiceSlots] = {};
@@ -72,6 +41,7 @@ struct WaveOscBank {
         float& sampleRate;
         float& highpassState;
         float& cachedCoefficient;
+        float& cachedGain;
         float& cachedRate;
         int32_t& cachedColumn;
 
@@ -88,7 +58,9 @@ struct WaveOscBank {
             if (sampleRate != cachedRate || column != cachedColumn) {
                 cachedRate = sampleRate;
                 cachedColumn = column;
-                cachedCoefficient = waveHighPassCoefficient(sampleRate, column);
+                const WaveHighPassDesign design = waveHighPassDesign(sampleRate, column);
+                cachedCoefficient = design.coefficient;
+                cachedGain = design.gain;
             }
             return cachedCoefficient;
         }
@@ -96,7 +68,8 @@ struct WaveOscBank {
         float tick(double phase) {
             if (cycleLength == 0) return 0.0f;
             const float s = readColumn(table, phase);
-            output = waveHighPass(s, highpassCoefficient(), highpassState);
+            const float coefficient = highpassCoefficient();
+            output = waveHighPass(s, coefficient, cachedGain, highpassState);
             return output;
         }
         // The feedback modes: a table of their own, without the high-pass.
@@ -120,7 +93,7 @@ struct WaveOscBank {
 
     Slot operator[](int32_t i) {
         return {position[i], table, output[i], cycleLength, storedPhase[i], column[i], band[i], sampleRate[i],
-                highpassState[i], cachedCoefficient[i], cachedRate[i], cachedColumn[i]};
+                highpassState[i], cachedCoefficient[i], cachedGain[i], cachedRate[i], cachedColumn[i]};
     }
 };
 

@@ -48,13 +48,31 @@ inline float waveInterpolate(float a, float b, float position, int32_t row) {
     return a + (b - a) * (position - static_cast<float>(row));
 }
 
-// As designed at 44.1 kHz; other rates keep its pole (one_pole.h).
-inline float waveHighPassCoefficient(float sampleRate, int32_t column) {
+struct WaveHighPassDesign {
+    float coefficient;
+    float gain;  // of the output: 1 at 44.1 kHz and below
+};
+
+// As designed at 44.1 kHz. There the one-pole with pole p is a bilinear
+// high-pass with its corner at tan(pi fc / 44100) = (1 - p) / (1 + p), times
+// 2p / (1 + p): above 44.1 kHz the one-pole takes the pole that puts its
+// corner at the same fc, and the output gain makes up its own factor's
+// difference, so that the filter answers as at 44.1 kHz (keeping the pole's
+// decay instead left the top keys' harmonics up to 2 dB louder). Below
+// 44.1 kHz the top keys' poles cannot be kept: the pole is matched and held
+// by the same limit.
+inline WaveHighPassDesign waveHighPassDesign(float sampleRate, int32_t column) {
     const float designed = kWaveOscTwoPi / kOnePoleReferenceRate * waveOscNoteFreq[column + kWaveOscCutoffOffset];
     const float limited = softLimitCoefficient(designed, kWaveHighPassKnee, kWaveHighPassLimit);
-    if (sampleRate == kOnePoleReferenceRate) return limited;
-    // Below 44.1 kHz the top keys' poles cannot be kept: the limit holds there too.
-    return softLimitCoefficient(matchedCoefficient(limited, sampleRate), kWaveHighPassKnee, kWaveHighPassLimit);
+    if (sampleRate == kOnePoleReferenceRate) return {limited, 1.0f};
+    if (sampleRate < kOnePoleReferenceRate)
+        return {softLimitCoefficient(matchedCoefficient(limited, sampleRate), kWaveHighPassKnee, kWaveHighPassLimit),
+                1.0f};
+    const double pole = 1.0 - static_cast<double>(limited);
+    const double corner = std::tan(std::atan((1.0 - pole) / (1.0 + pole)) * kOnePoleReferenceRate / sampleRate);
+    const double kept = (1.0 - corner) / (1.0 + corner);
+    const double gain = (pole / (1.0 + pole)) / (kept / (1.0 + kept));
+    return {static_cast<float>(1.0 - kept), static_cast<float>(gain)};
 }
 
 // The value of a cycle column (kCycleRows rows) at `phase` cycles, without
@@ -67,7 +85,9 @@ inline float readCycleColumn(const float* column, double phase) {
 }
 
 // The one-pole high-pass 20 semitones above the note; returns the output.
-inline float waveHighPass(float s, float coefficient, float& state) {
+// T: float, or a vector of floats for several oscillators at once.
+template <typename T>
+inline T waveHighPass(T s, T coefficient, T gain, T& state) {
     state += coefficient * (s - state);
-    return s - state;
+    return gain * (s - state);
 }

@@ -1,5 +1,41 @@
 #include "render/chorus.h"
 
+#include <cmath>
+
+namespace {
+
+constexpr double kReferenceRate = 44100.0;
+constexpr double kTwoPi = 6.283185307179586;
+// The shaper matches the 44.1 kHz loss here, in the middle of the 8-16 kHz
+// octave; below it the fit is within 0.1 dB, above it within 0.3 dB.
+constexpr double kTapShaperMatchHz = 11313.708498984761;
+
+// Mean power response of a linear interpolation whose fraction is spread
+// evenly over the sample: 1 - (1 - cos w) / 3.
+double sweptInterpolation(double hz, double rate) {
+    return 1.0 - (1.0 - std::cos(kTwoPi * hz / rate)) / 3.0;
+}
+
+} // namespace
+
+// The one-pole y += k (x - y) whose power response at the match frequency is
+// the 44.1 kHz loss over this rate's: with q = 1 - k, its power response T
+// gives (1 - T) q^2 - 2 (1 - T cos w) q + (1 - T) = 0, the smaller root.
+void TapShaper::setSampleRate(double rate) {
+    state = 0.0f;
+    active = rate > kReferenceRate;
+    if (!active) {
+        coefficient = 1.0f;
+        return;
+    }
+    const double target = sweptInterpolation(kTapShaperMatchHz, kReferenceRate) /
+                          sweptInterpolation(kTapShaperMatchHz, rate);
+    const double a = 1.0 - target;
+    const double b = 1.0 - target * std::cos(kTwoPi * kTapShaperMatchHz / rate);
+    const double pole = (b - std::sqrt(b * b - a * a)) / a;
+    coefficient = static_cast<float>(1.0 - pole);
+}
+
 ChorusSteps::Lfo::Lfo(const ModuleFMop& op)
     : k(op.invSampleRate * kLfoTwoPi * op.frequency * kLfoSmoothing),
       half(op.sampleRate * 0.5f / (op.rateMultiplier * op.frequency)) {}
@@ -34,7 +70,7 @@ void ChorusSteps::process(float frame[2]) {
     const float d2 = c.fastLfoRing.ring(m2, c.fastLfoDelay);
     const float mod[3] = {m1 + m2, d1 + d2, -(d2 + m1)};
     for (int k = 0; k < 3; ++k) c.chorusTap[k].setDelay(range.lo + (mod[k] + 1.0f) / 2.0f * span);
-    const float in = 0.5f * x;
+    const float in = c.tapShaper.tick(0.5f * x);
     const float dry = -0.5f * dryAdd * x;
     float l = 0.0f;
     float r = 0.0f;
@@ -59,6 +95,7 @@ bool Chorus::create(double rate) {
         if (!tap.create(kChorusTapCapacity, kChorusTapInitialDelay)) return false;
     }
     sampleRate = rate;
+    tapShaper.setSampleRate(rate);
     slowChorusLfo.resetOperator(rate);
     fastChorusLfo.resetOperator(rate);
     slowLfoDelay = chorusRingLength(rate, kSlowRingFactor);
@@ -69,6 +106,7 @@ bool Chorus::create(double rate) {
 void Chorus::setSampleRate(double rate) {
     sampleRate = rate;
     glideStep = glideCoefficient(rate);
+    tapShaper.setSampleRate(rate);
     fastChorusLfo.resetOperator(rate);
     slowChorusLfo.resetOperator(rate);
     fastLfoDelay = chorusRingLength(rate, kFastRingFactor);
@@ -80,6 +118,7 @@ void Chorus::setSampleRate(double rate) {
 
 void Chorus::clear() {
     for (auto& tap : chorusTap) tap.clear();
+    tapShaper.state = 0.0f;
     fastLfoRing.clear(fastLfoDelay);
     slowLfoRing.clear(slowLfoDelay);
     slowChorusLfo.resetOperator(sampleRate);

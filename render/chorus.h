@@ -38,6 +38,29 @@ inline int chorusRingLength(double sampleRate, double factor) {
     return length < 1.0 ? 1 : static_cast<int>(length);
 }
 
+// The taps' linear interpolation dulls the highs by an amount that depends
+// on the fraction of a sample each read falls at; swept, it averages to a
+// loss that follows the frequency against the rate, smaller at higher rates
+// (about 1.8 dB at 11 kHz at 44.1 kHz, 0.4 dB at 96 kHz). Above 44.1 kHz this
+// one-pole on what the taps take gives back the difference, so the ensemble
+// is as bright at every rate; at 44.1 kHz and below it passes the signal as it is.
+struct TapShaper {
+    // Below this the state is dropped, before it reaches the denormals.
+    static constexpr float kFloor = 1e-30f;
+
+    bool active = false;
+    float coefficient = 1.0f;
+    float state = 0.0f;
+
+    void setSampleRate(double rate);
+    float tick(float x) {
+        if (!active) return x;
+        state += coefficient * (x - state);
+        if (state < kFloor && state > -kFloor) state = 0.0f;
+        return state;
+    }
+};
+
 struct Chorus {
     // Settings written by parameter application while the render runs.
     std::atomic<float> chorusOn{0.0f};
@@ -54,6 +77,7 @@ struct Chorus {
     int slowLfoDelay = 0;
     int fastLfoDelay = 0;
     FractionalDelay chorusTap[3];
+    TapShaper tapShaper;
     double sampleRate = 44100.0;  // the engine rate the delay range follows
 
     // The settings as the taps take them: a step in the width moves every
@@ -113,7 +137,7 @@ struct Chorus {
         float span = range.hi - range.lo;
         for (int k = 0; k < 3; ++k) chorusTap[k].setDelay(range.lo + (mod[k] + 1.0f) / 2.0f * span);
 
-        float in = 0.5f * x;
+        float in = tapShaper.tick(0.5f * x);
         float dry = -0.5f * dryAdd * x;
         float o[3];
         for (int k = 0; k < 3; ++k) o[k] = chorusTap[k].push(in) * (1.0f - kChorusTapDip * mod[k]);

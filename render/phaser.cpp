@@ -1,6 +1,7 @@
 #include "render/phaser.h"
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace {
@@ -11,6 +12,90 @@ constexpr double kCenterBase = 768.0;
 constexpr double kWidthScale = 512.0;
 constexpr double kRateScale = 9.99;
 constexpr double kRateBase = 0.1;
+// The pre-filter above 44.1 kHz matches the 44.1 kHz gain here: within
+// 0.1 dB up to it, where the design is 30 dB and more under its passband.
+constexpr double kPreFilterMatchHz = 12000.0;
+
+// Above this rate a delay element is one 44.1 kHz sample long; below, one
+// sample (the interpolator needs a whole sample before its own).
+constexpr double kPhaserLongElementRate = 1.5 * kPhaserReferenceRate;
+
+// A stage's coefficient for the table entry at `hz`, at `rate`. At 44.1 kHz
+// the entry's e = pi hz / fs (clamped at the Nyquist frequency) is the
+// tangent of half the stage's 90-degree angle. With elements of one sample
+// at another rate the stage keeps that 90-degree point in Hz (an angle
+// scaled by 44.1 kHz / fs), held below the one the clamp gives at the
+// Nyquist frequency; with elements of a 44.1 kHz sample it keeps its 44.1 kHz
+// coefficient.
+double allpassCoefficient(double hz, double rate) {
+    const double nyquist = 0.5 * kPhaserReferenceRate;
+    double e = std::numbers::pi * std::fmin(hz, nyquist) / kPhaserReferenceRate;
+    if (rate != kPhaserReferenceRate && rate < kPhaserLongElementRate) {
+        const double highest = std::atan(0.5 * std::numbers::pi);
+        e = std::tan(std::fmin(std::atan(e) * kPhaserReferenceRate / rate, highest));
+    }
+    return (1.0 - e) / (1.0 + e);
+}
+
+// The delay element at `rate`: one 44.1 kHz sample, D = fs / 44.1 kHz
+// samples, as n whole ones and an interpolator for d = D - n in [0.5, 1.5),
+// eta = (1 - d) / (1 + d). Nearer 44.1 kHz one sample, and the loop's
+// stretched by D - 1 (none at or below 44.1 kHz).
+PhaserElement elementFor(double rate) {
+    const double samples = rate / kPhaserReferenceRate;
+    PhaserElement e;
+    if (rate < kPhaserLongElementRate) {
+        e.loopFraction = static_cast<float>(std::fmax(samples - 1.0, 0.0));
+        return e;
+    }
+    e.whole = static_cast<int>(std::floor(samples - 0.5));
+    const double d = samples - e.whole;
+    e.eta = static_cast<float>((1.0 - d) / (1.0 + d));
+    return e;
+}
+
+// A pole of the 44.1 kHz design at `rate`, at the same place in Hz.
+std::complex<double> poleAt(std::complex<double> pole, double rate) {
+    return std::exp(std::log(pole) * (kPhaserReferenceRate / rate));
+}
+
+// |1 + a1 z^-1 + a2 z^-2| and |b0 + b1 z^-1 + b2 z^-2| at `w` radians per sample.
+double polynomialGain(double c0, double c1, double c2, double w) {
+    const std::complex<double> z = std::polar(1.0, -w);
+    return std::abs(c0 + z * (c1 + z * c2));
+}
+
+double biquadGain(const BiquadCoefficients& c, double w) {
+    return polynomialGain(c.b0, c.b1, c.b2, w) / polynomialGain(1.0, c.a1, c.a2, w);
+}
+
+double radiansPerSample(double hz, double rate) { return 2.0 * std::numbers::pi * hz / rate; }
+}
+
+BiquadCoefficients phaserPreFilterDesign(double hz, double rate, double q) {
+    const BiquadCoefficients reference = designBiquad(hz, kPhaserReferenceRate, q, kVoiceFilterLowPass);
+    if (rate == kPhaserReferenceRate) return reference;
+    const BiquadCoefficients own = designBiquad(hz, rate, q, kVoiceFilterLowPass);
+    if (rate < kPhaserReferenceRate || rate > kPhaserMaxRate) return own;
+    // The poles of z^2 + a1 z + a2; real ones must both be positive to have a place in Hz.
+    const double a1 = reference.a1, a2 = reference.a2;
+    const std::complex<double> root = std::sqrt(std::complex<double>(a1 * a1 - 4.0 * a2));
+    const std::complex<double> p1 = 0.5 * (-a1 + root), p2 = 0.5 * (-a1 - root);
+    if (root.imag() == 0.0 && !(p1.real() > 0.0 && p2.real() > 0.0)) return own;
+    const std::complex<double> m1 = poleAt(p1, rate), m2 = poleAt(p2, rate);
+    const double c1 = -(m1 + m2).real(), c2 = (m1 * m2).real();
+    // Zeros on the unit circle, g (1 + beta z^-1 + z^-2): unity at DC and the
+    // reference's gain at the match frequency. At w the zeros' part is
+    // 2 cos w + beta, and g = dc / (2 + beta).
+    const double dc = 1.0 + c1 + c2;
+    const double w = radiansPerSample(kPreFilterMatchHz, rate);
+    const double target = biquadGain(reference, radiansPerSample(kPreFilterMatchHz, kPhaserReferenceRate));
+    const double k = target * polynomialGain(1.0, c1, c2, w) / dc;
+    const double beta = (2.0 * k - 2.0 * std::cos(w)) / (1.0 - k);
+    const double g = dc / (2.0 + beta);
+    if (!std::isfinite(g * beta) || !(g > 0.0)) return own;
+    return {static_cast<float>(g), static_cast<float>(g * beta), static_cast<float>(g), static_cast<float>(c1),
+            static_cast<float>(c2)};
 }
 
 int64_t toFixed3232(double x) {
@@ -26,12 +111,9 @@ Phaser::Phaser() {
 }
 
 void Phaser::buildTable(float* table, float forRate) const {
-    double nyquist = forRate / 2.0;
     for (int i = 0; i < kPhaserTableSize; ++i) {
         double f = kPhaserTableBaseHz * std::pow(2.0, static_cast<double>(i) / kPhaserTableStepsPerOctave);
-        if (f > nyquist) f = nyquist;
-        double e = std::numbers::pi * f / forRate;
-        table[i] = static_cast<float>((1.0 - e) / (1.0 + e));
+        table[i] = static_cast<float>(allpassCoefficient(f, forRate));
     }
 }
 
@@ -70,6 +152,7 @@ bool Phaser::configure(float newRate, bool keepSettings) {
     // The audio thread keeps reading the active table until it takes this one over.
     buildTable(tables[1 - activeTable], newRate);
     pendingSweep = derivedSweep();
+    pendingElement = elementFor(newRate);
     feedback.store(amount, std::memory_order_relaxed);
     pendingFlags.fetch_or(flags, std::memory_order_release);
     return true;
@@ -120,14 +203,19 @@ bool Phaser::setFeedback(float v) {
 bool Phaser::setPreFilter(double hz, double filterRate, double q) {
     if (!(filterRate > 0.0) || !(q > 0.0) || !(hz > 0.0)) return false;
     os::LockGuard guard(lock);
-    pendingPreFilter.design(hz, filterRate, q, kVoiceFilterLowPass);
+    const BiquadCoefficients c = phaserPreFilterDesign(hz, filterRate, q);
+    pendingPreFilter.b0 = c.b0;
+    pendingPreFilter.b1 = c.b1;
+    pendingPreFilter.b2 = c.b2;
+    pendingPreFilter.a1 = c.a1;
+    pendingPreFilter.a2 = c.a2;
     pendingFlags.fetch_or(kPendingPreFilter, std::memory_order_release);
     return true;
 }
 
 void Phaser::clearStageStates() {
-    for (auto& s : stages) s.x1L = s.y1L = s.x1R = s.y1R = 0.0f;
-    lastL = lastR = 0.0f;
+    nodes[0] = PhaserNodes{};
+    nodes[1] = PhaserNodes{};
 }
 
 void Phaser::restartSweep() {
@@ -146,6 +234,7 @@ void Phaser::applyPending() {
         maximum = pendingSweep.maximum;
         increment = pendingSweep.increment;
         position = pendingSweep.center;
+        element = pendingElement;
     } else if (flags & kPendingSweep) {
         minimum = pendingSweep.minimum;
         maximum = pendingSweep.maximum;

@@ -18,7 +18,6 @@ constexpr float kBreathLevel = 0.04f;
 constexpr float kBodyHpThreshold = 0.01f;
 constexpr float kBodyHz = 2100.0f;
 constexpr float kBodyDamping = 1.14f;
-constexpr float kToneHz = 6450.0f;
 constexpr float kBassFadeFloor = 0.0001f;
 constexpr float kBassGain = 1.5f;
 constexpr float kBassSectionGain = 0.4f;
@@ -63,8 +62,9 @@ void lowCut(EngineState& e, float frame[2]) {
 // With `settled`, the glide is known to be at the setting for the stretch.
 [[gnu::always_inline]] inline void presence(SynthEngine& s, float frame[2], bool settled = false) {
     float x = frame[0];
-    float lp = s.engine.onePoleBank[kPresenceFilterSlot].tick(x);
     RenderState& r = s.render;
+    const float lp = r.presenceFit.active() ? static_cast<float>(r.presenceFit.process(x))
+                                            : s.engine.onePoleBank[kPresenceFilterSlot].tick(x);
     const float target = r.presenceAmount.load(kLoad);
     const float amount = settled ? target : r.presenceGlide.step(target, r.glideStep);
     frame[0] = 0.5f * (x + 2.0f * amount * (x - (lp + kOnePoleOffset)));
@@ -101,12 +101,8 @@ void chooseBassBands(const EngineState& e, RenderState& r) {
     r.contrabassBand = noteBandOffset(0.25 * hz);
 }
 
-// At 44.1 kHz a bass section runs its operator; elsewhere it reads the
-// operator's 44.1 kHz shape, whose feedback loop would sound otherwise at
-// another rate.
-float bassTick(const EngineState& e, ModuleFMop& op, int32_t band, bool table, float phase) {
-    return table ? readCycleColumn(e.sineBands + band, phase) : op.tickFeedbackSine(phase);
-}
+// A bass section reads the feedback sine's column of its note.
+float bassTick(const EngineState& e, int32_t band, float phase) { return readCycleColumn(e.sineBands + band, phase); }
 
 void addBassVoice(SynthEngine& s, float frame[2]) {
     EngineState& e = s.engine;
@@ -115,8 +111,7 @@ void addBassVoice(SynthEngine& s, float frame[2]) {
     r.voicesActive = 1;
     const double p = bassVoicePhase(e);
     stepBassFade(e, r);
-    const bool table = sineReadsTable(e.engineSampleRate);
-    if (table) chooseBassBands(e, r);
+    chooseBassBands(e, r);
     // The phase of the fall's length earlier: the old pitch sounds through the fall.
     const float q = r.bassPhaseRing.ring(static_cast<float>(p), r.bassTiming.ringLength);
     const float amp = e.bassEnv.tick() * r.bassFadeLevel * kBassGain;
@@ -124,20 +119,21 @@ void addBassVoice(SynthEngine& s, float frame[2]) {
         r.levelGlide[kLevelContrabass].step(e.sectionLevel[kLevelContrabass].load(kLoad), r.glideStep);
     const float celloLevel = r.levelGlide[kLevelCello].step(e.sectionLevel[kLevelCello].load(kLoad), r.glideStep);
     if (sectionOn(e, kSwitchContrabass)) {
-        float y = bassTick(e, e.bassOpContrabass, r.contrabassBand, table, 0.5f * q + kBassPhaseOffset) *
-                  contrabassLevel * amp * kBassSectionGain;
+        float y = bassTick(e, r.contrabassBand, 0.5f * q + kBassPhaseOffset) * contrabassLevel * amp *
+                  kBassSectionGain;
         y = r.contrabassFilter.process(y);
         frame[0] += e.dcBlockers[1].tick(y);
     }
     if (sectionOn(e, kSwitchCello)) {
-        float y = bassTick(e, e.bassOpCello, r.celloBand, table, q) * celloLevel * amp * kBassSectionGain;
+        float y = bassTick(e, r.celloBand, q) * celloLevel * amp * kBassSectionGain;
         y = r.celloFilter.process(y);
         frame[0] += e.dcBlockers[0].tick(y);
     }
 }
 
 void tone(RenderState& r, float frame[2], float dither) {
-    frame[0] = static_cast<float>(r.monoToneStage.process(r.toneFilter.process(frame[0]) + dither));
+    const float low = r.toneFit.active() ? static_cast<float>(r.toneFit.process(frame[0])) : r.toneFilter.process(frame[0]);
+    frame[0] = static_cast<float>(r.monoToneStage.process(low + dither));
     frame[1] = frame[0];
 }
 
@@ -449,7 +445,7 @@ BlockEntry enterBlock(SynthEngine& s, RenderHost& host, float** outputs, int32_t
         r.bodyFilter.k = kBodyDamping;
         r.bodyFilter.setCutoff(kBodyHz);
     }
-    if (r.toneFilter.hz != kToneHz) r.toneFilter.setCutoff(kToneHz);
+    if (r.toneFilter.hz != kToneFilterHz) r.toneFilter.setCutoff(kToneFilterHz);
     const bool paraphonic = host.parameterValue(kParamConfigs) > 0.5f;
     r.outputCursor[0] = outputs[0];
     r.outputCursor[1] = outputs[1];

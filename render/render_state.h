@@ -6,6 +6,7 @@
 
 #include "render/delay_b.h"
 #include "render/glide.h"
+#include "render/reference_fit.h"
 #include "render/state_variable_filter.h"
 #include "render/tone_stage.h"
 
@@ -32,6 +33,10 @@ struct BassTiming {
     float fadeStep = kBassFadeStep;
 };
 BassTiming bassTiming(double sampleRate);
+
+// The tone filter: two low-pass stages at the same cutoff at every rate.
+constexpr float kToneFilterHz = 6450.0f;
+constexpr float kToneFilterDamping = 1.4f;
 
 struct RenderState {
     float* outputCursor[2] = {nullptr, nullptr};
@@ -60,6 +65,13 @@ struct RenderState {
     StateVariableFilter contrabassFilter;
     StateVariableFilter bodyFilter;
     StateVariableFilter toneFilter;
+    // Above 44.1 kHz these filters run as fits to their 44.1 kHz responses
+    // (reference_fit.h): the brass and horn bands, the tone filter and the
+    // presence filter's low-pass.
+    FittedFilter brassFit;
+    FittedFilter hornFit;
+    FittedFilter toneFit;
+    FittedFilter presenceFit;
 
     ToneStage monoToneStage;  // the left and right stages sit with the phaser
 

@@ -17,11 +17,7 @@ constexpr int kCombTuningTrim[kReverbCombs] = {450, 250, 156, 0, 0, 0, 0, 0};
 // ... and the built lengths of both channels moved once more.
 constexpr int kCombBuildAdjust[kReverbCombs] = {-200, -78, 0, 0, 0, 0, 5, 10};
 
-// Below about 32 kHz the fixed trims of the 44.1 kHz table would shorten the
-// first combs to a sample and merge them; no comb gets shorter than this
-// share of its 44.1 kHz length scaled to the rate.
 constexpr double kReferenceRate = 44100.0;
-constexpr double kShortestCombShare = 0.5;
 
 // Held below any length a buffer could have, so absurd rates cannot overflow.
 constexpr double kLongestTuning = 1e8;
@@ -29,16 +25,24 @@ constexpr double kLongestTuning = 1e8;
 constexpr double kSmootherTwoPi = 6.283185307179586;
 constexpr float kSmootherAt44k = 0.00014247595390770584f;
 
-int truncSamples(double samples) {
-    return static_cast<int>(std::min(samples, kLongestTuning));
+// The DC trap's coefficient for this rate. The loop hears the trap through
+// the damping's feedback, at the trap's corner over (1 - pole); the pole
+// grows with the rate, so a corner kept in Hz by itself would rise with it
+// (from about 29 Hz at 44.1 kHz to 83 Hz at 192 kHz at the usual damping,
+// thinning and retuning the low notes of the room). The corner the loop
+// hears is kept instead.
+float dcTrapCoefficient(float poleAtReference, float pole, double sampleRate) {
+    if (sampleRate == kReferenceRate) return kSmootherAt44k;
+    const double heard = (1.0 - static_cast<double>(pole)) / (1.0 - static_cast<double>(poleAtReference));
+    return static_cast<float>(kSmootherTwoPi / sampleRate * heard);
 }
 
 int truncTuning(float c, double sampleRate) {
-    return truncSamples(static_cast<double>(c) * sampleRate);
+    return static_cast<int>(std::min(static_cast<double>(c) * sampleRate, kLongestTuning));
 }
 
-// A length in samples at 44.1 kHz (the trims, adjustments and the stereo
-// spread), as long in seconds at this rate.
+// A length in samples at 44.1 kHz (a comb, an allpass, a trim or the stereo
+// spread), as long in seconds at this rate to the nearest sample.
 int samplesAt(int atReference, double sampleRate) {
     if (sampleRate == kReferenceRate) return atReference;
     return static_cast<int>(std::lround(std::min(atReference * sampleRate / kReferenceRate, kLongestTuning)));
@@ -47,6 +51,28 @@ int samplesAt(int atReference, double sampleRate) {
 // At least one sample, and no more than a buffer holds.
 int limitLength(int length, int capacity) {
     return std::clamp(length, 1, capacity);
+}
+
+// Every comb's and allpass's length at 44.1 kHz: the tuning table with its
+// trims and the build adjustments.
+struct RoomLengths {
+    int comb[kReverbCombs][2];
+    int allpass[kReverbAllpasses][2];
+};
+
+RoomLengths referenceLengths() {
+    RoomLengths r{};
+    for (int k = 0; k < kReverbCombs; ++k) {
+        const int t = truncTuning(kCombTuning[k], kReferenceRate) + kCombBuildAdjust[k];
+        r.comb[k][0] = t - kCombTuningTrim[k];
+        r.comb[k][1] = t + kReverbStereoSpread;
+    }
+    for (int k = 0; k < kReverbAllpasses; ++k) {
+        const int t = truncTuning(kAllpassTuning[k], kReferenceRate);
+        r.allpass[k][0] = t;
+        r.allpass[k][1] = t + kReverbStereoSpread;
+    }
+    return r;
 }
 
 } // namespace
@@ -62,10 +88,11 @@ bool StereoReverb::create(double buildRate) {
     // sizing rate when that is higher: a host's later rate up to it keeps
     // the room's lengths in seconds.
     const double sizing = std::min(std::max(buildRate, kReverbSizingRate), kReverbMaxSizingRate);
-    retune(sizing, false);
+    const RoomLengths reference = referenceLengths();
     bufferLength = kReverbBufferSize;
     for (int k = 0; k < kReverbCombs; ++k)
-        bufferLength = std::max(bufferLength, tuning[combSlot(k, 1)] + samplesAt(kCombBuildAdjust[k], sizing));
+        for (int channel = 0; channel < 2; ++channel)
+            bufferLength = std::max(bufferLength, samplesAt(reference.comb[k][channel], sizing));
     buffers.assign(static_cast<size_t>(kReverbBuffers) * static_cast<size_t>(bufferLength), 0.0f);
     auto bufferAt = [this](int slot) { return buffers.data() + static_cast<size_t>(slot) * bufferLength; };
     for (int k = 0; k < kReverbCombs; ++k) {
@@ -78,6 +105,7 @@ bool StereoReverb::create(double buildRate) {
         allpassL[k].feedback = kReverbAllpassFeedback;
         allpassR[k].feedback = kReverbAllpassFeedback;
     }
+    retune(buildRate, false);
     setLengths(buildRate);
     rate = buildRate;
     width = 1.0f;
@@ -85,31 +113,21 @@ bool StereoReverb::create(double buildRate) {
     return true;
 }
 
+// Each length is the 44.1 kHz one scaled to the rate and rounded, not the
+// tuning table worked out again at the rate: the table's truncations drop up
+// to a sample at 44.1 kHz and less at higher rates, which lengthened the
+// loops by up to 20 us there and moved the combs' peaks against held notes.
 void StereoReverb::setLengths(double sampleRate) {
-    retune(kReferenceRate, false);
-    int shortest[kReverbCombs][2];
-    for (int k = 0; k < kReverbCombs; ++k) {
-        for (int channel = 0; channel < 2; ++channel) {
-            const double reference = tuning[combSlot(k, channel)] + kCombBuildAdjust[k];
-            shortest[k][channel] = truncSamples(kShortestCombShare * reference * sampleRate / kReferenceRate);
-        }
-    }
-    retune(sampleRate, false);
+    const RoomLengths reference = referenceLengths();
     for (int k = 0; k < kReverbAllpasses; ++k) {
-        allpassL[k].size = limitLength(tuning[allpassSlot(k, 0)], bufferLength);
-        allpassR[k].size = limitLength(tuning[allpassSlot(k, 1)], bufferLength);
+        allpassL[k].size = limitLength(samplesAt(reference.allpass[k][0], sampleRate), bufferLength);
+        allpassR[k].size = limitLength(samplesAt(reference.allpass[k][1], sampleRate), bufferLength);
         allpassL[k].index = allpassR[k].index = 0;
     }
-    // The DC traps keep their corner too.
-    const float trap = sampleRate == kReferenceRate ? kSmootherAt44k : static_cast<float>(kSmootherTwoPi / sampleRate);
     for (int k = 0; k < kReverbCombs; ++k) {
-        const int adjust = samplesAt(kCombBuildAdjust[k], sampleRate);
-        const int left = std::max(tuning[combSlot(k, 0)] + adjust, shortest[k][0]);
-        const int right = std::max(tuning[combSlot(k, 1)] + adjust, shortest[k][1]);
-        combL[k].size = limitLength(left, bufferLength);
-        combR[k].size = limitLength(right, bufferLength);
+        combL[k].size = limitLength(samplesAt(reference.comb[k][0], sampleRate), bufferLength);
+        combR[k].size = limitLength(samplesAt(reference.comb[k][1], sampleRate), bufferLength);
         combL[k].index = combR[k].index = 0;
-        combL[k].dcTrap.coefficient = combR[k].dcTrap.coefficient = trap;
     }
 }
 
@@ -169,12 +187,14 @@ void StereoReverb::update() {
     const float dampPole = rate == kReferenceRate
                                ? damp1
                                : static_cast<float>(std::pow(static_cast<double>(damp1), kReferenceRate / rate));
+    const float trap = dcTrapCoefficient(damp1, dampPole, rate);
     gain.store(kReverbGain, std::memory_order_relaxed);
     for (CombFilter* bank : {combL, combR}) {
         for (int k = 0; k < kReverbCombs; ++k) {
             bank[k].feedback.store(roomSize1, std::memory_order_relaxed);
             bank[k].damp1.store(dampPole, std::memory_order_relaxed);
             bank[k].damp2.store(1.0f - dampPole, std::memory_order_relaxed);
+            bank[k].dcTrap.coefficient.store(trap, std::memory_order_relaxed);
         }
     }
 }

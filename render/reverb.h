@@ -25,13 +25,17 @@ inline float flushReverb(float v) {
     return (std::bit_cast<uint32_t>(v) & 0x7f800000u) == 0 ? 0.0f : v;
 }
 
-// First-order smoother used as a DC trap inside each comb loop.
+// First-order smoother used as a DC trap inside each comb loop. Its output
+// is the damping's state, so the damping's feedback passes it again: the
+// corner the loop hears is the trap's divided by (1 - damping pole).
 struct Smoother {
     float state = 0.0f;
-    float coefficient = 0.00014247595390770584f;  // 2*pi/rate: ~21 Hz with the x21 below
+    // 2*pi/rate at 44.1 kHz (~21 Hz with the x21 below); written by update()
+    // while the render runs.
+    std::atomic<float> coefficient{0.00014247595390770584f};
 
     float highPass(float x) {
-        state = state + (x - state) * 21.0f * coefficient;
+        state = state + (x - state) * 21.0f * coefficient.load(std::memory_order_relaxed);
         return x - state;
     }
 };

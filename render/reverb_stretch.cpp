@@ -36,7 +36,7 @@ void readCombs(StereoReverb& r, CombLanes& c) {
         c.damp1[lane] = f.damp1.load(std::memory_order_relaxed);
         c.damp2[lane] = f.damp2.load(std::memory_order_relaxed);
         c.feedback[lane] = f.feedback.load(std::memory_order_relaxed);
-        c.coefficient[lane] = f.dcTrap.coefficient;
+        c.coefficient[lane] = f.dcTrap.coefficient.load(std::memory_order_relaxed);
         c.store[lane] = f.filterStore;
         c.trap[lane] = f.dcTrap.state;
     }

@@ -21,8 +21,6 @@ void configureVoices(EngineState& e, double fs, float envRelease) {
 
         e.onePoleBank[i].state = 0.0f;
         e.onePoleBank[i].sampleRate = rate;
-        e.voiceOpA[i].resetOperator(fs);
-        e.voiceOpB[i].resetOperator(fs);
         e.voiceOscA[i].sampleRate = rate;
         e.voiceOscB[i].sampleRate = rate;
 
@@ -42,6 +40,27 @@ void configureVoices(EngineState& e, double fs, float envRelease) {
     }
 }
 
+// The filter as it is designed at 44.1 kHz.
+template <typename Filter>
+Filter atReferenceRate(Filter f) {
+    f.setSampleRate(static_cast<float>(kFitReferenceRate));
+    return f;
+}
+
+// Above 44.1 kHz the brass and horn bands, the tone filter and the presence
+// filter's low-pass answer as they do at 44.1 kHz up to the top of its band.
+void fitFiltersToReference(RenderState& r, const OnePole& presence, double fs) {
+    const StateVariableFilter brass = atReferenceRate(r.brassFilter);
+    const StateVariableFilter horn = atReferenceRate(r.hornFilter);
+    const StateVariableFilter tone = atReferenceRate(r.toneFilter);
+    const OnePole presenceLow = atReferenceRate(presence);
+    fitReferenceResponse(r.brassFit, 4, fs, sampledReference([&](double hz) { return brass.bandPassResponse(hz); }));
+    fitReferenceResponse(r.hornFit, 4, fs, sampledReference([&](double hz) { return horn.bandPassResponse(hz); }));
+    fitReferenceResponse(r.toneFit, 4, fs, sampledReference([&](double hz) { return tone.lowPassResponse(hz); }));
+    fitReferenceResponse(r.presenceFit, 2, fs,
+                         sampledReference([&](double hz) { return presenceLow.lowPassResponse(hz); }));
+}
+
 void configureRenderFilters(SynthEngine& s, double fs) {
     RenderState& r = s.render;
     const auto rate = static_cast<float>(fs);
@@ -52,6 +71,7 @@ void configureRenderFilters(SynthEngine& s, double fs) {
     // 6000 Hz, as the corner is at 44.1 kHz, at every rate.
     const auto presenceHz = static_cast<float>(kPresenceCornerRatio * kOnePoleReferenceRate);
     s.engine.onePoleBank[kPresenceFilterSlot].setCutoff(presenceHz);
+    fitFiltersToReference(r, s.engine.onePoleBank[kPresenceFilterSlot], fs);
 }
 
 } // namespace
@@ -74,8 +94,6 @@ bool setEngineSampleRate(SynthEngine& s, const RenderHost& host, float sampleRat
     buildOperatorBands(e);
     if (e.noiseTableRate != e.onePoleBank[kNoiseShapingSlot].sampleRate) buildNoiseTable(e);
     configureRenderFilters(s, fs);
-    e.bassOpCello.resetOperator(fs);
-    e.bassOpContrabass.resetOperator(fs);
     r.bodyFilter.k = kBodyDamping;
     r.bodyFilter.setCutoff(kBodyResetHz);
 

@@ -46,11 +46,13 @@ inline float mixSectionBuses(RenderState& r, const SectionMix& on, float viola, 
     const float hornLevel = settled ? on.hornLevel : r.levelGlide[kLevelHorn].step(on.hornLevel, r.glideStep);
     float left = 0.0f;
     if (on.brass) {
-        const float band = r.brassFilter.processTwoPole(brassBus);
+        const float band = r.brassFit.active() ? static_cast<float>(r.brassFit.process(brassBus))
+                                               : r.brassFilter.processTwoPole(brassBus);
         left += (kBrassBand * band + kBrassDirect * brassBus) * brassLevel;
     }
     if (on.horn) {
-        const float band = r.hornFilter.processTwoPole(brassBus);
+        const float band = r.hornFit.active() ? static_cast<float>(r.hornFit.process(brassBus))
+                                              : r.hornFilter.processTwoPole(brassBus);
         left += (kHornBand * band + kBrassDirect * brassBus) * hornLevel;
     }
     if (on.violin) left += violinLevel * violin;

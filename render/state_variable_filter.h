@@ -6,6 +6,7 @@
 // band and falls to nothing at half the rate instead of rising there.
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 constexpr float kSvfPi = 3.14159265f;
@@ -66,6 +67,16 @@ struct StateVariableFilter {
 
     void clearStates() { s1 = s2 = s3 = s4 = 0.0f; }
 
+    // The low-pass output's response at hz, as the design runs.
+    std::complex<double> lowPassResponse(double hz) const {
+        const std::complex<double> stage = 1.0 / stageDenominator(hz);
+        return poles == 2 ? stage : stage * stage;
+    }
+    // The first stage's band output (processTwoPole) at hz.
+    std::complex<double> bandPassResponse(double hz) const {
+        return normalisedFrequency(hz) / stageDenominator(hz);
+    }
+
     // First stage only; the brass and horn filters use its band output.
     float processTwoPole(float x) {
         const float v3 = x - s2;
@@ -89,6 +100,16 @@ struct StateVariableFilter {
 
 private:
     float baseA1 = 1.0f;
+
+    // The bilinear transform's s at hz, over the pre-warped cutoff.
+    std::complex<double> normalisedFrequency(double hz) const {
+        const std::complex<double> zInverse = std::polar(1.0, -2.0 * M_PI * hz / sampleRate);
+        return (1.0 - zInverse) / ((1.0 + zInverse) * static_cast<double>(g));
+    }
+    std::complex<double> stageDenominator(double hz) const {
+        const std::complex<double> s = normalisedFrequency(hz);
+        return s * s + static_cast<double>(k) * s + 1.0;
+    }
 
     void updateGains() {
         a1 = 1.0f / (1.0f + g * (g + k));

@@ -17,7 +17,7 @@ constexpr FilterSetting kHornFilter = {1200.0f, 0.39999998f};
 constexpr FilterSetting kCelloFilter = {2800.0f, 1.0f};
 constexpr FilterSetting kContrabassFilter = {1900.0f, 0.6f};
 constexpr FilterSetting kBodyFilter = {2100.0f, 1.14f};
-constexpr FilterSetting kToneFilter = {6450.0f, 1.4f};
+constexpr FilterSetting kToneFilter = {kToneFilterHz, kToneFilterDamping};
 constexpr float kBodyResetHz = 4500.0f;
 constexpr double kConstructionRate = 44100.0;
 constexpr double kMinBuildRate = 8000.0;
@@ -109,13 +109,12 @@ void SynthEngine::resetEffects() {
     for (StateVariableFilter* f : {&r.brassFilter, &r.hornFilter, &r.celloFilter,
                                    &r.contrabassFilter, &r.bodyFilter, &r.toneFilter})
         f->clearStates();
+    for (FittedFilter* f : {&r.brassFit, &r.hornFit, &r.toneFit, &r.presenceFit}) f->clearStates();
     r.bodyFilter.k = kBodyFilter.damping;
     r.bodyFilter.setCutoff(kBodyResetHz);
     engine.onePoleBank[kPresenceFilterSlot].state = 0.0f;
     r.bassPhaseRing.clear(r.bassTiming.ringLength);
     resetEffectState(effects, engine.engineSampleRate);
-    engine.bassOpCello.resetOperator(engine.engineSampleRate);
-    engine.bassOpContrabass.resetOperator(engine.engineSampleRate);
     engine.mixFrame[0] = 0.0f;
     engine.mixFrame[1] = 0.0f;
 }

@@ -1,13 +1,17 @@
-// The voice lanes over a stretch: time in the outer loop, so that the slots'
-// feedback chains run side by side, and the slots of each run in the inner
-// loop, which the compiler takes several at a time. Every lane's arithmetic
-// is its record's tick, step for step; the kernels are written once and
-// compiled for two instruction sets by inlining them into two entry points.
+// The voice lanes over a stretch. The read positions of every slot come
+// first, for the whole stretch in one pass (they depend on the phases
+// alone); then each group of four slots runs its samples one after another
+// with its filters' state in registers. Every lane's arithmetic is its
+// record's tick, step for step; the kernels are written once and compiled
+// for two instruction sets by inlining them into two entry points.
 #include "render/voice_lanes.h"
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -19,19 +23,30 @@ constexpr double kCycle = kCycleLength;
 constexpr int32_t kModeSine = 0;
 constexpr int32_t kModeWave = 1;
 constexpr int32_t kModeSquared = 2;
-constexpr int32_t kModeSineTable = 3;  // the sine mode read from its table (LaneJob::sineTable)
 
 using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using UInt4 = uint32_t __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Double2 = double __attribute__((vector_size(16)));  // two pairs of floats
 
-[[gnu::always_inline]] inline float masked(float v, uint32_t mask) {
-    return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & mask);
-}
+// The helpers below that pass four doubles by value are always inlined, so
+// no call passes them: the baseline build's note on their ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-[[gnu::always_inline]] inline Float4 load4(const float* p) {
-    Float4 v;
+template <typename V, typename T>
+[[gnu::always_inline]] inline V load(const T* p) {
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline void store(T* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline Float4 load4(const float* p) { return load<Float4>(p); }
 
 // Four vectors of four turned: row k of the result holds element k of each.
 struct Turned4 {
@@ -47,245 +62,217 @@ struct Turned4 {
              __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)}};
 }
 
-// The loops below take every array as a restricted parameter of their own:
-// that is what lets the compiler see that the lanes do not overlap.
-
-// One slot's phases over the stretch, contiguous in time, so that the
-// lookup by pitch class happens once per slot instead of once per sample.
-[[gnu::always_inline]] inline void slotPhases(const double* __restrict master, double octave,
-                                              double* __restrict phase, int32_t samples) {
-    for (int32_t k = 0; k < samples; ++k) phase[k * kLaneRow] = master[k] * octave;
+// The stored phase a tick leaves at multiple · phase + offset, reduced as
+// the bank's ticks reduce it: less the nearest whole number of cycles, then
+// one cycle back when that was one too many; every step is exact.
+// kWide: four doubles to an instruction (AVX). Without it a conditional on
+// four doubles would become four scalar comparisons; in halves of two it
+// keeps SSE2's.
+template <bool kWide>
+[[gnu::always_inline]] inline Double4 storedPhaseAt(Double4 phase, double multiple, double offset) {
+    const Double4 next = multiple * phase + offset;
+    const Double4 x = kCycle * next;
+    const Double4 cycles = (next + kRoundToWhole) - kRoundToWhole;
+    const Double4 r = x - cycles * kCycle;
+    if constexpr (kWide) return r + (r < 0.0 ? kCycle : 0.0);
+    const Double2 low = __builtin_shufflevector(r, r, 0, 1);
+    const Double2 high = __builtin_shufflevector(r, r, 2, 3);
+    return __builtin_shufflevector(low + (low < 0.0 ? kCycle : 0.0), high + (high < 0.0 ? kCycle : 0.0), 0, 1, 2,
+                                   3);
 }
 
-using Double4 = double __attribute__((vector_size(32)));
+// Signal A is the slot's phase, signal B twice it plus the violins' offset
+// (none in the squared-feedback mode).
+struct Multiples {
+    double multiple;
+    double offset;
+};
+constexpr Multiples kSignalA = {1.0, 0.0};
+[[gnu::always_inline]] inline Multiples signalB(const LaneJob& job) {
+    return {2.0, job.mode == kModeSquared ? 0.0 : job.violinOffset};
+}
 
-// Four slots' operator phases over four samples, computed along time and
+// Four slots' positions over four samples at a time: each slot's master
+// phases are contiguous in time, so they are computed along time and
 // turned into rows of four slots, so that every store writes four lanes.
-[[gnu::always_inline]] inline void groupOperatorPhases(const double* const* master, const double* octave,
-                                                       double offsetB, float* a, float* b, int32_t k) {
-    Float4 phaseA[4], phaseB[4];
-    for (int32_t j = 0; j < 4; ++j) {
-        Double4 m;
-        std::memcpy(&m, master[j] + k, sizeof m);
-        const Double4 phase = m * octave[j];
-        phaseA[j] = __builtin_convertvector(1.0 * phase + 0.0, Float4);
-        phaseB[j] = __builtin_convertvector(2.0 * phase + offsetB, Float4);
-    }
-    const Turned4 rowsA = turn4(phaseA[0], phaseA[1], phaseA[2], phaseA[3]);
-    const Turned4 rowsB = turn4(phaseB[0], phaseB[1], phaseB[2], phaseB[3]);
-    for (int32_t n = 0; n < 4; ++n) {
-        std::memcpy(a + (k + n) * kLaneRow, &rowsA.row[n], sizeof(Float4));
-        std::memcpy(b + (k + n) * kLaneRow, &rowsB.row[n], sizeof(Float4));
-    }
+[[gnu::always_inline]] inline void storeTurned(const Float4* slot, float* rows) {
+    const Turned4 turned = turn4(slot[0], slot[1], slot[2], slot[3]);
+    for (int32_t n = 0; n < 4; ++n) store(rows + n * kLaneRow, turned.row[n]);
 }
 
-// Every run slot's phases: as they are in the table modes, as the
-// operators' float phases in the feedback-sine mode, which takes whole
-// groups of four samples (the rows past the stretch are scratch).
-[[gnu::always_inline]] inline void lanePhases(const LaneJob& job, const double* masterByClass, int32_t samples) {
+template <bool kWide, bool kA, bool kB>
+[[gnu::always_inline]] inline void groupPositions(const LaneJob& job, int32_t i, int32_t samples) {
     const EngineState& e = *job.engine;
-    const bool operators = job.mode == kModeSine && !job.sineTable;
-    for (int32_t r = 0; r < job.runCount; ++r) {
-        for (int32_t i = job.runs[r].begin; i < job.runs[r].end; i += 4) {
-            const double* master[4];
-            for (int32_t j = 0; j < 4; ++j) master[j] = masterByClass + e.voiceSemitone[i + j] * kStretchLength;
-            if (!operators) {
-                for (int32_t j = 0; j < 4; ++j)
-                    slotPhases(master[j], e.voiceOctaveFactor[i + j], job.lanePhase + i + j, samples);
-                continue;
-            }
-            for (int32_t k = 0; k < samples; k += 4)
-                groupOperatorPhases(master, e.voiceOctaveFactor + i, job.violinOffset, job.phaseA + i,
-                                    job.phaseB + i, k);
+    const Multiples b = signalB(job);
+    const double* master[4];
+    Double4 octave[4];
+    for (int32_t j = 0; j < 4; ++j) {
+        master[j] = job.masterByClass + e.voiceSemitone[i + j] * kStretchLength;
+        const double f = e.voiceOctaveFactor[i + j];
+        octave[j] = Double4{f, f, f, f};
+    }
+    float* rowsA = job.positionA + i;
+    float* rowsB = job.positionB + i;
+    for (int32_t k = 0; k < samples; k += 4) {
+        Float4 slotA[4], slotB[4];
+        for (int32_t j = 0; j < 4; ++j) {
+            const Double4 phase = load<Double4>(master[j] + k) * octave[j];
+            if constexpr (kA)
+                slotA[j] = __builtin_convertvector(storedPhaseAt<kWide>(phase, kSignalA.multiple, kSignalA.offset),
+                                                   Float4);
+            if constexpr (kB)
+                slotB[j] = __builtin_convertvector(storedPhaseAt<kWide>(phase, b.multiple, b.offset), Float4);
         }
+        if constexpr (kA) storeTurned(slotA, rowsA + k * kLaneRow);
+        if constexpr (kB) storeTurned(slotB, rowsB + k * kLaneRow);
     }
 }
 
-template <bool kParaphonic>
-[[gnu::always_inline]] inline float addend(float signal, float level, uint32_t mask) {
-    return masked(kParaphonic ? signal : signal * level, mask);
+template <bool kWide, bool kA, bool kB>
+[[gnu::always_inline]] inline void positionsOf(const LaneJob& job, int32_t samples) {
+    for (int32_t r = 0; r < job.runCount; ++r)
+        for (int32_t i = job.runs[r].begin; i < job.runs[r].end; i += 4)
+            groupPositions<kWide, kA, kB>(job, i, samples);
 }
 
-// The feedback sine reads its last two outputs and writes the new one over
-// the older: the two arrays trade roles every sample (see signalStretch).
-template <bool kParaphonic>
-[[gnu::always_inline]] inline void feedbackLanes(const float* __restrict phase, const float* __restrict output,
-                                                 float* __restrict older, const float* __restrict level,
-                                                 const uint32_t* __restrict mask, float* __restrict out,
-                                                 int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) {
-        const float y = feedbackSine(phase[i], output[i], older[i]);
-        older[i] = y;
-        out[i] = addend<kParaphonic>(y, level[i], mask[i]);
-    }
+template <bool kWide>
+[[gnu::always_inline]] inline void lanePositions(const LaneJob& job, int32_t samples) {
+    if (job.signalA && job.signalB) positionsOf<kWide, true, true>(job, samples);
+    else if (job.signalA) positionsOf<kWide, true, false>(job, samples);
+    else if (job.signalB) positionsOf<kWide, false, true>(job, samples);
 }
 
-// Signal A of the sine mode: the operator through the slot's voice filter,
-// whose two inputs and two outputs trade roles like the operator's.
-template <bool kParaphonic>
-[[gnu::always_inline]] inline void filteredLanes(const float* __restrict phase, const float* __restrict output,
-                                                 float* __restrict older, const float* __restrict b0,
-                                                 const float* __restrict b1, const float* __restrict b2,
-                                                 const float* __restrict a1, const float* __restrict a2,
-                                                 const float* __restrict y1, float* __restrict y2,
-                                                 const float* __restrict x1, float* __restrict x2,
-                                                 const float* __restrict level, const uint32_t* __restrict mask,
-                                                 float* __restrict out, int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) {
-        const float op = feedbackSine(phase[i], output[i], older[i]);
-        older[i] = op;
-        const float x = clampUnit(op);
-        const float y = biquadStep(x, b0[i], b1[i], b2[i], a1[i], a2[i], y1[i], y2[i], x1[i], x2[i]);
-        x2[i] = x;
-        y2[i] = y;
-        out[i] = addend<kParaphonic>(y, level[i], mask[i]);
-    }
+// The stored phases of four slots after the tick of sample k.
+[[gnu::always_inline]] inline Double4 groupStoredPhase(const LaneJob& job, int32_t i, int32_t k, Multiples m) {
+    const EngineState& e = *job.engine;
+    Double4 master;
+    for (int32_t j = 0; j < 4; ++j) master[j] = job.masterByClass[e.voiceSemitone[i + j] * kStretchLength + k];
+    return storedPhaseAt<false>(master * load<Double4>(e.voiceOctaveFactor + i), m.multiple, m.offset);
 }
 
-// After an odd number of samples the pairs stand the other way round.
-[[gnu::always_inline]] inline void swapLanes(float* __restrict a, float* __restrict b, int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) {
-        const float t = a[i];
-        a[i] = b[i];
-        b[i] = t;
-    }
+// A row and the next of a column, side by side in the table: one load.
+[[gnu::always_inline]] inline double rowPair(const float* cell) { return load<double>(cell); }
+
+// The rows of four lanes' columns at their positions, interpolated
+// (waveRow and waveInterpolate, lane by lane).
+[[gnu::always_inline]] inline Float4 readColumns(const float* __restrict table, Int4 band, Float4 position) {
+    Int4 row = __builtin_convertvector(position, Int4);
+    row = row >= kCycleLength ? kCycleLength - 1 : row;
+    row = row < 0 ? 0 : row;
+    // Never negative: as unsigned the cells index without widening.
+    const UInt4 cell = std::bit_cast<UInt4>(band + row);
+    const Double2 pairs01 = {rowPair(table + cell[0]), rowPair(table + cell[1])};
+    const Double2 pairs23 = {rowPair(table + cell[2]), rowPair(table + cell[3])};
+    const Float4 rows01 = std::bit_cast<Float4>(pairs01);
+    const Float4 rows23 = std::bit_cast<Float4>(pairs23);
+    const Float4 a = __builtin_shufflevector(rows01, rows23, 0, 2, 4, 6);
+    const Float4 b = __builtin_shufflevector(rows01, rows23, 1, 3, 5, 7);
+    return a + (b - a) * (position - __builtin_convertvector(row, Float4));
 }
 
-// The wavetable tick at multiple · phase + offset, each lane reading its
-// band-limited column of the table (band: the column's first row); the
-// squared-feedback mode reads its own table without the high-pass. The
-// stored phase is reduced as the bank's ticks reduce it: less the nearest
-// whole number of cycles, then one cycle back when that was one too many;
-// every step is exact.
-template <bool kParaphonic, bool kHighPass>
-[[gnu::always_inline]] inline void waveLanes(const double* __restrict phase, double multiple, double offset,
-                                             double* __restrict storedPhase, float* __restrict position,
-                                             float* __restrict output, float* __restrict state,
-                                             const float* __restrict coefficient, const float* __restrict table,
-                                             const int32_t* __restrict band, const float* __restrict level,
-                                             const uint32_t* __restrict mask, float* __restrict out, int32_t begin,
-                                             int32_t end) {
-    // The reads of the table are a gather, in a loop of their own.
-    alignas(16) int32_t row[kVoiceSlots];
-    alignas(16) int32_t cell[kVoiceSlots];
-    alignas(16) float a[kVoiceSlots];
-    alignas(16) float b[kVoiceSlots];
-    for (int32_t i = begin; i < end; ++i) {
-        const float p = static_cast<float>(storedPhase[i]);
-        position[i] = p;
-        const int32_t n = waveRow(p, kCycleLength);
-        row[i] = n < 0 ? 0 : n;
-        cell[i] = band[i] + row[i];
-    }
-    for (int32_t i = begin; i < end; ++i) {
-        a[i] = table[cell[i]];
-        b[i] = table[cell[i] + 1];
-    }
-    for (int32_t i = begin; i < end; ++i) {
-        const float s = waveInterpolate(a[i], b[i], position[i], row[i]);
-        float y = s;
-        if constexpr (kHighPass) y = waveHighPass(s, coefficient[i], state[i]);
-        output[i] = y;
-        const double next = multiple * phase[i] + offset;
-        const double x = kCycle * next;
-        const double cycles = (next + kRoundToWhole) - kRoundToWhole;
-        const double r = x - cycles * kCycle;
-        storedPhase[i] = r + (r < 0.0 ? kCycle : 0.0);
-        out[i] = addend<kParaphonic>(y, level[i], mask[i]);
-    }
+// clampUnit and biquadStep, lane by lane. The clamp is the processor's
+// maximum and minimum, which take the first operand where the comparison
+// holds and else the second: that keeps a NaN as clampUnit does.
+[[gnu::always_inline]] inline Float4 clampUnit4(Float4 x) {
+    const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+#if defined(__SSE__)
+    return _mm_min_ps(one, _mm_max_ps(-one, x));
+#else
+    const Float4 inner = -one > x ? -one : x;
+    return one < inner ? one : inner;
+#endif
 }
 
-// Signal A of the sine mode: the feedback sine's column through the slot's
-// voice filter, whose two inputs and two outputs trade roles from sample to
-// sample (see signalStretch).
-template <bool kParaphonic>
-[[gnu::always_inline]] inline void filteredTableLanes(
-    const double* __restrict phase, double* __restrict storedPhase, float* __restrict position,
-    float* __restrict output, const float* __restrict table, const int32_t* __restrict band,
-    const float* __restrict b0, const float* __restrict b1, const float* __restrict b2, const float* __restrict a1,
-    const float* __restrict a2, const float* __restrict y1, float* __restrict y2, const float* __restrict x1,
-    float* __restrict x2, const float* __restrict level, const uint32_t* __restrict mask, float* __restrict out,
-    int32_t begin, int32_t end) {
-    alignas(16) float column[kVoiceSlots];
-    waveLanes<true, false>(phase, 1.0, 0.0, storedPhase, position, output, nullptr, nullptr, table, band, level, mask,
-                           column, begin, end);
-    for (int32_t i = begin; i < end; ++i) {
-        const float x = clampUnit(output[i]);
-        const float y = biquadStep(x, b0[i], b1[i], b2[i], a1[i], a2[i], y1[i], y2[i], x1[i], x2[i]);
-        x2[i] = x;
-        y2[i] = y;
-        out[i] = addend<kParaphonic>(y, level[i], mask[i]);
+struct Biquad4 {
+    Float4 b0, b1, b2, a1, a2;
+    Float4 y1, y2, x1, x2;
+
+    Biquad4(const VoiceFilterBank& f, int32_t i)
+        : b0(load4(f.b0 + i)), b1(load4(f.b1 + i)), b2(load4(f.b2 + i)), a1(load4(f.a1 + i)), a2(load4(f.a2 + i)),
+          y1(load4(f.y1 + i)), y2(load4(f.y2 + i)), x1(load4(f.x1 + i)), x2(load4(f.x2 + i)) {}
+    Float4 tick(Float4 in) {
+        const Float4 x = clampUnit4(in);
+        const Float4 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
     }
+    void keep(VoiceFilterBank& f, int32_t i) const {
+        store(f.y1 + i, y1);
+        store(f.y2 + i, y2);
+        store(f.x1 + i, x1);
+        store(f.x2 + i, x2);
+    }
+};
+
+// What follows the table's read: nothing (the feedback modes), the
+// wavetable's high-pass, or the voice filter (signal A of the sine mode).
+enum class Filter { none, highPass, voice };
+
+// One signal of four lanes [i, i + 4) over the job's samples: the wavetable
+// tick, each lane reading its band-limited column of the table (band: the
+// column's first row), then kFilter. The filters' state stays in registers
+// from sample to sample and is stored once, after the last.
+template <bool kParaphonic, Filter kFilter>
+[[gnu::always_inline]] inline void groupSignal(const LaneJob& job, WaveOscBank& osc, const float* __restrict table,
+                                               const float* positions, Multiples m, float* addends, int32_t i) {
+    VoiceFilterBank& f = job.engine->voiceFilters;
+    const Int4 band = load<Int4>(osc.band + i);
+    const Float4 coefficient = load4(osc.cachedCoefficient + i);
+    const Float4 gain = load4(osc.cachedGain + i);
+    Float4 state = load4(osc.highpassState + i);
+    Biquad4 voice(f, i);
+    // The first sample reads the position its bank stored.
+    Float4 position = __builtin_convertvector(load<Double4>(osc.storedPhase + i), Float4);
+    Float4 read = position;
+    Float4 output = load4(osc.output + i);
+    // The job's fields in locals: the stores below could otherwise be
+    // taken to change them.
+    const Int4 mask = load<Int4>(job.mask + i);
+    const float* level = job.levels + job.from * job.levelStride + i;
+    const int32_t levelStride = job.levelStride;
+    const float* next = positions + job.from * kLaneRow + i;
+    float* out = addends + job.from * kLaneRow + i;
+    // Two samples a turn: the filters' state then trades places without copies.
+#pragma GCC unroll 2
+    for (int32_t n = job.to - job.from; n > 0; --n) {
+        read = position;
+        const Float4 s = readColumns(table, band, read);
+        output = s;
+        Float4 y = s;
+        if constexpr (kFilter == Filter::highPass) output = y = waveHighPass(s, coefficient, gain, state);
+        if constexpr (kFilter == Filter::voice) y = voice.tick(s);
+        const Float4 scaled = kParaphonic ? y : y * load4(level);
+        store(out, std::bit_cast<Int4>(scaled) & mask);
+        position = load4(next);
+        level += levelStride;
+        next += kLaneRow;
+        out += kLaneRow;
+    }
+    store(osc.position + i, read);
+    store(osc.output + i, output);
+    store(osc.storedPhase + i, groupStoredPhase(job, i, job.to - 1, m));
+    if constexpr (kFilter == Filter::highPass) store(osc.highpassState + i, state);
+    if constexpr (kFilter == Filter::voice) voice.keep(f, i);
 }
 
 template <int32_t kMode, bool kA, bool kB, bool kParaphonic>
 [[gnu::always_inline]] inline void signalStretch(const LaneJob& job) {
     EngineState& e = *job.engine;
-    VoiceFilterBank& f = e.voiceFilters;
-    WaveOscBank& wa = e.voiceOscA;
-    WaveOscBank& wb = e.voiceOscB;
-    // The filters' last two inputs and outputs sit in pairs of arrays; the
-    // newest value overwrites the oldest and the two trade roles from sample
-    // to sample, which saves a copy.
-    float* opA[2] = {e.voiceOpA.output, e.voiceOpA.previousOutput};
-    float* opB[2] = {e.voiceOpB.output, e.voiceOpB.previousOutput};
-    float* fx[2] = {f.x1, f.x2};
-    float* fy[2] = {f.y1, f.y2};
-    for (int32_t k = job.from; k < job.to; ++k) {
-        const int32_t newer = (k - job.from) & 1;
-        const int32_t older = 1 - newer;
-        const double* phase = job.lanePhase + k * kLaneRow;
-        const float* phaseA = job.phaseA + k * kLaneRow;
-        const float* phaseB = job.phaseB + k * kLaneRow;
-        const float* level = job.levels + k * job.levelStride;
-        float* outA = job.addendA + k * kLaneRow;
-        float* outB = job.addendB + k * kLaneRow;
-        for (int32_t r = 0; r < job.runCount; ++r) {
-            const int32_t begin = job.runs[r].begin;
-            const int32_t end = job.runs[r].end;
-            if constexpr (kA && kMode == kModeSine)
-                filteredLanes<kParaphonic>(phaseA, opA[newer], opA[older], f.b0, f.b1, f.b2, f.a1, f.a2, fy[newer],
-                                           fy[older], fx[newer], fx[older], level, job.mask, outA, begin, end);
-            if constexpr (kB && kMode == kModeSine)
-                feedbackLanes<kParaphonic>(phaseB, opB[newer], opB[older], level, job.mask, outB, begin, end);
-            if constexpr (kA && kMode == kModeSineTable)
-                filteredTableLanes<kParaphonic>(phase, wa.storedPhase, wa.position, wa.output, e.sineBands, wa.band,
-                                                f.b0, f.b1, f.b2, f.a1, f.a2, fy[newer], fy[older], fx[newer],
-                                                fx[older], level, job.mask, outA, begin, end);
-            if constexpr (kA && kMode == kModeSquared)
-                waveLanes<kParaphonic, false>(phase, 1.0, 0.0, wa.storedPhase, wa.position, wa.output,
-                                              wa.highpassState, wa.cachedCoefficient, e.squaredBands, wa.band, level,
-                                              job.mask, outA, begin, end);
-            if constexpr (kA && kMode == kModeWave)
-                waveLanes<kParaphonic, true>(phase, 1.0, 0.0, wa.storedPhase, wa.position, wa.output,
-                                             wa.highpassState, wa.cachedCoefficient, e.waveBands, wa.band, level,
-                                             job.mask, outA, begin, end);
-            if constexpr (kB && kMode == kModeWave)
-                waveLanes<kParaphonic, true>(phase, 2.0, job.violinOffset, wb.storedPhase, wb.position, wb.output,
-                                             wb.highpassState, wb.cachedCoefficient, e.waveBands, wb.band, level,
-                                             job.mask, outB, begin, end);
-            // Squared-feedback violins take no offset.
-            if constexpr (kB && kMode == kModeSquared)
-                waveLanes<kParaphonic, false>(phase, 2.0, 0.0, wb.storedPhase, wb.position, wb.output,
-                                              wb.highpassState, wb.cachedCoefficient, e.squaredBands, wb.band, level,
-                                              job.mask, outB, begin, end);
-            if constexpr (kB && kMode == kModeSineTable)
-                waveLanes<kParaphonic, false>(phase, 2.0, job.violinOffset, wb.storedPhase, wb.position, wb.output,
-                                              wb.highpassState, wb.cachedCoefficient, e.sineBands, wb.band, level,
-                                              job.mask, outB, begin, end);
-        }
-    }
-    if constexpr (kMode != kModeSine && kMode != kModeSineTable) return;
-    if (((job.to - job.from) & 1) == 0) return;
+    constexpr Filter kFilterA =
+        kMode == kModeSine ? Filter::voice : kMode == kModeWave ? Filter::highPass : Filter::none;
+    constexpr Filter kFilterB = kMode == kModeWave ? Filter::highPass : Filter::none;
+    const float* table = kMode == kModeSine ? e.sineBands : kMode == kModeWave ? e.waveBands : e.squaredBands;
     for (int32_t r = 0; r < job.runCount; ++r) {
-        const int32_t begin = job.runs[r].begin;
-        const int32_t end = job.runs[r].end;
-        if constexpr (kA) {
-            if constexpr (kMode == kModeSine) swapLanes(opA[0], opA[1], begin, end);
-            swapLanes(fx[0], fx[1], begin, end);
-            swapLanes(fy[0], fy[1], begin, end);
+        for (int32_t i = job.runs[r].begin; i < job.runs[r].end; i += 4) {
+            if constexpr (kA)
+                groupSignal<kParaphonic, kFilterA>(job, e.voiceOscA, table, job.positionA, kSignalA, job.addendA, i);
+            if constexpr (kB)
+                groupSignal<kParaphonic, kFilterB>(job, e.voiceOscB, table, job.positionB, signalB(job), job.addendB,
+                                                   i);
         }
-        if constexpr (kB && kMode == kModeSine) swapLanes(opB[0], opB[1], begin, end);
     }
 }
 
@@ -299,10 +286,7 @@ template <int32_t kMode, bool kParaphonic>
 template <bool kParaphonic>
 [[gnu::always_inline]] inline void signalsParaphonic(const LaneJob& job) {
     switch (job.mode) {
-    case kModeSine:
-        if (job.sineTable) signalsOfMode<kModeSineTable, kParaphonic>(job);
-        else signalsOfMode<kModeSine, kParaphonic>(job);
-        break;
+    case kModeSine: signalsOfMode<kModeSine, kParaphonic>(job); break;
     case kModeWave: signalsOfMode<kModeWave, kParaphonic>(job); break;
     case kModeSquared: signalsOfMode<kModeSquared, kParaphonic>(job); break;
     default: break;  // no waveform: the signals stay 0
@@ -340,21 +324,20 @@ template <bool kParaphonic>
     }
 }
 
-void phasesBaseline(const LaneJob& job, const double* master, int32_t samples) { lanePhases(job, master, samples); }
+void positionsBaseline(const LaneJob& job, int32_t samples) { lanePositions<false>(job, samples); }
 void signalsBaseline(const LaneJob& job) { signals(job); }
 void sumsBaseline(const float* a, const LaneRun* runs, int32_t count, int32_t samples, float* sum) {
     slotOrderSums(a, runs, count, samples, sum);
 }
 void levelSumsBaseline(const float* levels, int32_t samples, float* sum) { levelSums(levels, samples, sum); }
 
-constexpr VoiceLaneKernels kBaseline = {phasesBaseline, signalsBaseline, sumsBaseline, levelSumsBaseline};
+constexpr VoiceLaneKernels kBaseline = {positionsBaseline, signalsBaseline, sumsBaseline, levelSumsBaseline};
 
 #if AURIVELLE_AVX2_LANES
 // The entry points align their own stack: Windows hands them 16-byte (64-bit)
 // or 4-byte (32-bit) stacks, and their spills of 32-byte vectors need more.
-[[gnu::target("avx2"), gnu::force_align_arg_pointer]] void phasesAvx2(const LaneJob& job, const double* master,
-                                                                      int32_t samples) {
-    lanePhases(job, master, samples);
+[[gnu::target("avx2"), gnu::force_align_arg_pointer]] void positionsAvx2(const LaneJob& job, int32_t samples) {
+    lanePositions<true>(job, samples);
 }
 [[gnu::target("avx2"), gnu::force_align_arg_pointer]] void signalsAvx2(const LaneJob& job) { signals(job); }
 [[gnu::target("avx2"), gnu::force_align_arg_pointer]] void sumsAvx2(const float* a, const LaneRun* runs,
@@ -365,7 +348,7 @@ constexpr VoiceLaneKernels kBaseline = {phasesBaseline, signalsBaseline, sumsBas
                                                                          float* sum) {
     levelSums(levels, samples, sum);
 }
-constexpr VoiceLaneKernels kAvx2 = {phasesAvx2, signalsAvx2, sumsAvx2, levelSumsAvx2};
+constexpr VoiceLaneKernels kAvx2 = {positionsAvx2, signalsAvx2, sumsAvx2, levelSumsAvx2};
 
 bool processorHasAvx2() {
     __builtin_cpu_init();

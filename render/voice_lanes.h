@@ -7,7 +7,7 @@
 
 #include "engine/engine_state.h"
 
-constexpr int32_t kStretchLength = 64;        // samples the voices run ahead at most (about 90 KB of rows on the stack)
+constexpr int32_t kStretchLength = 64;        // samples the voices run ahead at most (about 60 KB of rows on the stack)
 constexpr int32_t kLaneRow = kVoiceSlots;     // one row of per-slot values per sample
 constexpr int32_t kLaneGroup = 4;             // slots are taken in groups of four
 
@@ -30,22 +30,22 @@ struct LaneJob {
     int32_t levelStride;   // kLaneRow, or 0 when every level holds for the stretch
     float* addendA;        // per sample and slot, 0 where the slot does not sound
     float* addendB;
-    double* lanePhase;     // per sample and slot: the phase (the table modes)
-    float* phaseA;         // per sample and slot: the operators' phases
-    float* phaseB;
+    // Per sample and slot: the read position that sample's tick leaves for
+    // the next one (the oscillators' output lags their phase by a sample).
+    float* positionA;
+    float* positionB;
+    const double* masterByClass;  // [class][sample]: the master phases of the stretch
     int32_t mode;
     double violinOffset;
     bool signalA, signalB, paraphonic;
-    bool sineTable;        // the sine mode reads its operator's table (sineModeReadsTable)
 };
 
 struct VoiceLaneKernels {
-    // Each run slot's phase at sample k, the master phase of its pitch
-    // class (masterByClass[class][k]) times its octave factor: in the table
-    // modes as it is (lanePhase), for the feedback-sine operators as their
-    // float phases for A and B (phaseA, phaseB).
-    void (*lanePhases)(const LaneJob& job, const double* masterByClass, int32_t samples);
-    // The signals of the job's samples, from the phases above.
+    // Each run slot's read positions (positionA, positionB) over `samples`
+    // rounded up to whole groups of four, from the master phase of its pitch
+    // class times its octave factor (masterByClass holds that many samples).
+    void (*lanePositions)(const LaneJob& job, int32_t samples);
+    // The signals of the job's samples, from the positions above.
     void (*signals)(const LaneJob& job);
     // sum[k] = the addends of sample k added in slot order over the runs.
     void (*slotOrderSums)(const float* addends, const LaneRun* runs, int32_t runCount, int32_t samples,

@@ -86,18 +86,6 @@ void clearLanes(const VoiceLanes& v, float* __restrict signal) {
     for (int32_t i = 0; i < v.lanes; ++i) signal[i] = 0.0f;
 }
 
-void feedbackSineLanes(OperatorBank& op, const VoiceLanes& v, const float* __restrict phase, float* __restrict out) {
-    const KeptLanes<float> kept(v, op.output), keptPrevious(v, op.previousOutput);
-    for (int32_t i = 0; i < v.lanes; ++i) {
-        const float y = feedbackSine(phase[i], op.output[i], op.previousOutput[i]);
-        op.previousOutput[i] = op.output[i];
-        op.output[i] = y;
-        out[i] = y;
-    }
-    kept.restore(v, op.output);
-    keptPrevious.restore(v, op.previousOutput);
-}
-
 void voiceFilterLanes(VoiceFilterBank& f, const VoiceLanes& v, float* __restrict signal) {
     const KeptLanes<float> y1(v, f.y1), y2(v, f.y2), x1(v, f.x1), x2(v, f.x2);
     for (int32_t i = 0; i < v.lanes; ++i) {
@@ -117,7 +105,7 @@ void voiceFilterLanes(VoiceFilterBank& f, const VoiceLanes& v, float* __restrict
 
 // The wavetable tick of every lane at phase · octave (1 for A, 2 for B) plus
 // offset, each lane in the column of `table` its pitch chooses; the feedback
-// modes read their operator's table (a column per note) without the high-pass.
+// modes read their shape's table (a column per note) without the high-pass.
 void waveLanes(EngineState& e, WaveOscBank& osc, VoiceLanes& v, double octave, double offset, const float* table,
                bool highPass, float* __restrict out) {
     chooseWaveBands(e, osc, octave, !highPass, 0, v.lanes);
@@ -155,7 +143,7 @@ void waveLanes(EngineState& e, WaveOscBank& osc, VoiceLanes& v, double octave, d
     }
     for (int32_t i = 0; i < v.lanes; ++i) {
         const float s = waveInterpolate(v.rowA[i], v.rowB[i], osc.position[i], v.row[i]);
-        const float y = highPass ? waveHighPass(s, osc.cachedCoefficient[i], osc.highpassState[i]) : s;
+        const float y = highPass ? waveHighPass(s, osc.cachedCoefficient[i], osc.cachedGain[i], osc.highpassState[i]) : s;
         osc.output[i] = y;
         // reduceRows of the next position: less the nearest whole number of
         // cycles (the rounding constant picks it), then one more cycle back
@@ -174,22 +162,11 @@ void waveLanes(EngineState& e, WaveOscBank& osc, VoiceLanes& v, double octave, d
     state.restore(v, osc.highpassState);
 }
 
-void phasesAsFloat(const VoiceLanes& v, double octave, double offset, float* __restrict out) {
-    for (int32_t i = 0; i < v.lanes; ++i) out[i] = static_cast<float>(octave * v.phase[i] + offset);
-}
-
 // Signal A (viola, brass and horn) of every lane for the waveform mode.
 void signalA(EngineState& e, VoiceLanes& v, int32_t mode) {
     switch (mode) {
     case 0:
-        if (sineReadsTable(e.engineSampleRate)) {
-            waveLanes(e, e.voiceOscA, v, 1.0, 0.0, e.sineBands, false, v.a);
-        } else {
-            // Zeroed: the compiler cannot see that only lanes up to v.lanes are read.
-            alignas(16) float phase[kVoiceSlots] = {};
-            phasesAsFloat(v, 1.0, 0.0, phase);
-            feedbackSineLanes(e.voiceOpA, v, phase, v.a);
-        }
+        waveLanes(e, e.voiceOscA, v, 1.0, 0.0, e.sineBands, false, v.a);
         voiceFilterLanes(e.voiceFilters, v, v.a);
         break;
     case 1:
@@ -208,13 +185,7 @@ void signalA(EngineState& e, VoiceLanes& v, int32_t mode) {
 void signalB(EngineState& e, VoiceLanes& v, int32_t mode, double violinOffset) {
     switch (mode) {
     case 0:
-        if (sineReadsTable(e.engineSampleRate)) {
-            waveLanes(e, e.voiceOscB, v, 2.0, violinOffset, e.sineBands, false, v.b);
-        } else {
-            alignas(16) float phase[kVoiceSlots] = {};
-            phasesAsFloat(v, 2.0, violinOffset, phase);
-            feedbackSineLanes(e.voiceOpB, v, phase, v.b);
-        }
+        waveLanes(e, e.voiceOscB, v, 2.0, violinOffset, e.sineBands, false, v.b);
         break;
     case 1:
         waveLanes(e, e.voiceOscB, v, 2.0, violinOffset, e.waveBands, true, v.b);

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::memory_order kLoad = std::memory_order_relaxed;
-constexpr int32_t kModeSine = 0;
 constexpr int32_t kModeWave = 1;
 constexpr int32_t kModeSquared = 2;
 constexpr int32_t kModeCount = 3;  // any other mode has no signals: the kernels write nothing
@@ -23,9 +22,8 @@ struct StretchRows {
     alignas(32) float levels[kStretchLength * kLaneRow];
     alignas(32) float addendA[kStretchLength * kLaneRow];
     alignas(32) float addendB[kStretchLength * kLaneRow];
-    alignas(32) double lanePhase[kStretchLength * kLaneRow];
-    alignas(32) float phaseA[kStretchLength * kLaneRow];
-    alignas(32) float phaseB[kStretchLength * kLaneRow];
+    alignas(32) float positionA[kStretchLength * kLaneRow];
+    alignas(32) float positionB[kStretchLength * kLaneRow];
     alignas(32) double masterByClass[kPitchClasses * kStretchLength];
 };
 
@@ -66,8 +64,6 @@ void buildLanes(const SoundingSlots& sounding, int32_t until, LaneSet& lanes) {
 
 // The state of the quiet lanes, put back after the kernels ran over them.
 struct QuietState {
-    float opA[kVoiceSlots], opB[kVoiceSlots];
-    float previousA[kVoiceSlots], previousB[kVoiceSlots];
     float y1[kVoiceSlots], y2[kVoiceSlots], x1[kVoiceSlots], x2[kVoiceSlots];
     double storedA[kVoiceSlots], storedB[kVoiceSlots];
     float positionA[kVoiceSlots], positionB[kVoiceSlots];
@@ -77,10 +73,6 @@ struct QuietState {
     void keep(EngineState& e, const LaneSet& l) {
         for (int32_t n = 0; n < l.quietCount; ++n) {
             const int32_t i = l.quiet[n];
-            opA[n] = e.voiceOpA.output[i];
-            opB[n] = e.voiceOpB.output[i];
-            previousA[n] = e.voiceOpA.previousOutput[i];
-            previousB[n] = e.voiceOpB.previousOutput[i];
             y1[n] = e.voiceFilters.y1[i];
             y2[n] = e.voiceFilters.y2[i];
             x1[n] = e.voiceFilters.x1[i];
@@ -98,10 +90,6 @@ struct QuietState {
     void restore(EngineState& e, const LaneSet& l) const {
         for (int32_t n = 0; n < l.quietCount; ++n) {
             const int32_t i = l.quiet[n];
-            e.voiceOpA.output[i] = opA[n];
-            e.voiceOpB.output[i] = opB[n];
-            e.voiceOpA.previousOutput[i] = previousA[n];
-            e.voiceOpB.previousOutput[i] = previousB[n];
             e.voiceFilters.y1[i] = y1[n];
             e.voiceFilters.y2[i] = y2[n];
             e.voiceFilters.x1[i] = x1[n];
@@ -139,7 +127,7 @@ void advancePhases(EngineState& e, int32_t length, VoiceStretch& out, StretchRow
     }
     for (int32_t c = 0; c < kPitchClasses; ++c) {
         e.masterPhase[c] = phase[c];
-        // Up to a whole group of four samples, for the lanes that take four at a time.
+        // Up to a whole group of four samples, for the positions that take four at a time.
         for (int32_t k = length; k < (length + 3) / 4 * 4; ++k) rows.masterByClass[c * kStretchLength + k] = phase[c];
     }
 }
@@ -275,17 +263,15 @@ void runVoiceStretch(SynthEngine& s, bool paraphonic, int32_t length, VoiceStret
     const int32_t rowsUsed = (length + 3) / 4 * 4;  // the sums take four samples at a time
     LaneSet all;
     buildLanes(sounding, 0, all);
-    const bool sineTable = sineReadsTable(e.engineSampleRate);
-    if (mode == kModeWave || mode == kModeSquared || (mode == kModeSine && sineTable))
-        refreshWaveLanes(e, all, mode == kModeWave);
+    const bool silentMode = mode < 0 || mode >= kModeCount;
+    if (!silentMode) refreshWaveLanes(e, all, mode == kModeWave);
 
     const VoiceLaneKernels& kernels = voiceLanes(s.lanes());
     LaneJob job{&e, 0, 0, all.runs, all.runCount, nullptr, rows.levels, levelStride, rows.addendA, rows.addendB,
-                rows.lanePhase, rows.phaseA, rows.phaseB, mode,
-                static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic, sineTable};
-    kernels.lanePhases(job, rows.masterByClass, length);
+                rows.positionA, rows.positionB, rows.masterByClass, mode,
+                static_cast<double>(e.violinPhaseOffset.load(kLoad)), signalA, on.violin, paraphonic};
+    if (!silentMode) kernels.lanePositions(job, length);
     runSignals(e, kernels, sounding, all, length, job);
-    const bool silentMode = mode < 0 || mode >= kModeCount;
     clearUnvisited(all, nullptr, silentMode ? 0 : length, rowsUsed, job);
 
     for (int32_t k = 0; k < length; ++k) out.viola[k] = out.violin[k] = 0.0f;

@@ -27,8 +27,9 @@ TEST(EngineBuild, RateDependentObjects) {
     const double rate = 48000.0;
     auto e = builtEngine(rate);
     EXPECT_EQ(e->engineSampleRate, rate);
+    EXPECT_EQ(e->operatorBandsRate, rate) << "the feedback modes' columns";
     for (int i = 0; i < kVoiceSlots; ++i) {
-        EXPECT_EQ(e->voiceOpA[i].sampleRate, 48000.0f);
+        EXPECT_EQ(e->voiceOscA[i].sampleRate, 48000.0f);
         EXPECT_EQ(e->voiceOscB[i].sampleRate, 48000.0f);
         EXPECT_EQ(e->voiceOscA[i].table, e->waveBands);
         EXPECT_EQ(e->voiceEnv[i].sampleRate, rate);

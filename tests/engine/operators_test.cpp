@@ -32,8 +32,8 @@ TEST(ModuleFMop, FeedbackSineStartsAtZeroAndFeedsBack) {
 }
 
 TEST(ModuleFMop, FeedbackSineDoesNotRingAtHalfTheRateAtLowPitches) {
-    // The bass voice runs this operator at its key's pitch (cello) and an
-    // octave below (contrabass), so pitches go down to key 0's. With the
+    // The bass voice plays this operator's shape at its key's pitch (cello)
+    // and an octave below (contrabass), so pitches go down to key 0's. With the
     // last output alone fed back, keys up to 24 put 2 to 12 % of their
     // energy above 16 kHz.
     for (double rate : {44100.0, 192000.0}) {

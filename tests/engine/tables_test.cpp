@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "engine/module_fm_op.h"
 #include "engine/note_freq_table.h"
 #include "engine_fixture.h"
 
@@ -101,12 +102,12 @@ double shapeColumnRmsError(const EngineState& e, FeedbackShape shape, int note, 
 TEST(CycleTable, FeedbackColumnsAreTheOperatorsOwnShapeAt44k) {
     // A column is the operator's settled shape at 44.1 kHz at its octave's
     // middle, less the harmonics above half the rate: the notes there play
-    // the operators' own sound. (At 44.1 kHz itself the sine mode runs its
-    // operator: its columns are made for the other rates.)
+    // the operators' own sound, at 48 kHz too.
     auto e = builtEngine();
     auto at48 = builtEngine(48000.0);
     for (int note : {29, 41, 53, 65}) {
         EXPECT_LT(shapeColumnRmsError(*e, FeedbackShape::squared, note, 44100.0), 0.01) << note;
+        EXPECT_LT(shapeColumnRmsError(*e, FeedbackShape::sine, note, 44100.0), 0.01) << note;
         EXPECT_LT(shapeColumnRmsError(*at48, FeedbackShape::sine, note, 44100.0), 0.01) << note;
     }
     // Each column keeps what lies below half the rate: none of note 96's
@@ -176,4 +177,24 @@ TEST(NoteFreqTable, StandardTuning) {
     EXPECT_NEAR(noteFreqTable[0], 8.1758f, 1e-4f);
     EXPECT_FLOAT_EQ(noteFreqTable[69], 440.0f);
     EXPECT_NEAR(noteFreqTable[127], 12543.854f, 1e-3f);
+}
+
+TEST(NoteBandOffset, TheColumnOfTheNearestNoteInPitch) {
+    // The nearest note by 12 log2(hz / note 0's hz), rounded, within 0..127;
+    // most telling next to the half-way pitches between two notes.
+    auto nearest = [](double hz) {
+        const double note = std::round(12.0 * std::log2(hz / kNoteZeroHz));
+        return static_cast<int>(std::fmin(std::fmax(note, 0.0), kNoteColumns - 1.0));
+    };
+    for (int k = -3; k < kNoteColumns + 3; ++k) {
+        const double between = kNoteZeroHz * std::pow(2.0, (k + 0.5) / 12.0);
+        for (double hz : {between, std::nextafter(between, 0.0), std::nextafter(between, 1e9), between * (1.0 + 1e-12),
+                          between * (1.0 - 1e-12), between * (1.0 + 2e-9), between * (1.0 - 2e-9),
+                          between * std::pow(2.0, 0.25 / 12.0), between * std::pow(2.0, -0.25 / 12.0)})
+            ASSERT_EQ(noteBandOffset(hz), nearest(hz) * kCycleRows) << k << " " << hz;
+    }
+    for (double hz : {0.0, -5.0, std::nan(""), 1e-300, HUGE_VAL, 1e7}) {
+        const int expected = hz > 0.0 ? nearest(hz) : 0;
+        EXPECT_EQ(noteBandOffset(hz), expected * kCycleRows) << hz;
+    }
 }

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include "tests/engine/filter_response.h"
 #include <random>
 
 #include "engine/master_phase.h"
@@ -79,15 +81,26 @@ TEST(WaveOsc, EmptyCycleGivesSilence) {
     EXPECT_EQ(e->voiceOscA[3].tick(0.3), 0.0f);
 }
 
-TEST(WaveOsc, CoefficientFollowsTheRateAndTheNote) {
-    auto e = builtEngine();
-    auto osc = e->voiceOscA[0];
-    struct Case { int column; float rate; } cases[] = {{40, 44100.0f}, {40, 48000.0f}, {50, 48000.0f}, {60, 44100.0f}};
-    for (auto c : cases) {
-        osc.noteOn(c.column);
-        osc.sampleRate = c.rate;  // as the sample-rate change writes it
-        osc.tick(0.0);
-        EXPECT_NEAR(osc.cachedCoefficient, columnCoefficient(c.column, c.rate), 1e-6) << c.column << " " << c.rate;
+TEST(WaveOsc, TheHighPassAnswersAsAt44kAtHigherRates) {
+    // Keeping the 44.1 kHz pole's decay instead left the harmonics above the
+    // corner up to 2 dB louder at 96 kHz for the keys around 72. Column 84's
+    // corner (6.6 kHz) sits where the two rates' bilinear warps part.
+    struct Case { int column; double toleranceDb; } cases[] = {{36, 0.25}, {48, 0.25}, {60, 0.25}, {72, 0.25}, {84, 0.7}};
+    for (const Case& c : cases) {
+        const int column = c.column;
+        const WaveHighPassDesign reference = waveHighPassDesign(44100.0f, column);
+        for (float rate : {48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
+            const WaveHighPassDesign design = waveHighPassDesign(rate, column);
+            for (double hz : {200.0, 1000.0, 2000.0, 4000.0, 8000.0, 12000.0, 16000.0}) {
+                float atReference = 0.0f, atRate = 0.0f;
+                const double want = measuredGainDb(
+                    [&](float x) { return waveHighPass(x, reference.coefficient, reference.gain, atReference); }, hz,
+                    44100.0);
+                const double got = measuredGainDb(
+                    [&](float x) { return waveHighPass(x, design.coefficient, design.gain, atRate); }, hz, rate);
+                EXPECT_NEAR(got, want, c.toleranceDb) << "column " << column << ", " << hz << " Hz at " << rate;
+            }
+        }
     }
 }
 

@@ -33,10 +33,7 @@ TEST(ToneStage, ConfigureSetsTheFixedDampingAndCorners) {
     t.configure(48000.0);
     EXPECT_EQ(t.lp1, 0.0);
     EXPECT_EQ(t.bp2, 0.0);
-    // The steps that keep the 44.1 kHz resonances (a step f is 2 sin(pi F / (2 fs))).
-    auto kept = [](double hz) { return 2.0 * std::sin(std::asin(0.5 * 6.22 * hz / 44100.0) * 44100.0 / 48000.0); };
-    EXPECT_DOUBLE_EQ(t.f1, kept(599.0));
-    EXPECT_DOUBLE_EQ(t.f2, kept(86.0));
+    // Other rates keep the 44.1 kHz answer: tone_stage_rates_test.cpp.
     EXPECT_EQ(t.sampleRate1, 48000.0);
     EXPECT_EQ(t.sampleRate2, 48000.0);
     t.configure(44100.0);

@@ -37,12 +37,12 @@ TEST(Phaser, FixedPointSplitsIntegerAndFraction) {
 
 TEST(Phaser, TableHoldsTheAllpassCoefficientPerLogFrequency) {
     Phaser ph;
-    ASSERT_TRUE(ph.configure(48000.0f, false));
+    ASSERT_TRUE(ph.configure(44100.0f, false));
     ph.applyPending();
     const float* table = ph.tables[ph.activeTable];
     for (int i : {0, 256, 1300, 2815}) {
-        double f = std::fmin(20.0 * std::pow(2.0, i / 256.0), 24000.0);
-        double e = M_PI * f / 48000.0;
+        double f = std::fmin(20.0 * std::pow(2.0, i / 256.0), 22050.0);
+        double e = M_PI * f / 44100.0;
         EXPECT_FLOAT_EQ(table[i], static_cast<float>((1.0 - e) / (1.0 + e))) << i;
     }
 }
@@ -179,22 +179,22 @@ TEST(Phaser, ReconfigurationReachesTheAudioSideOnlyBetweenSamples) {
     auto ph = builtPhaser();
     float frame[2] = {0.5f, 0.5f};
     for (int n = 0; n < 100; ++n) ph->process(frame);
-    const float* table = ph->tables[ph->activeTable];
-    float before = table[1000];
+    const int table = ph->activeTable;
     int64_t position = ph->position;
     ASSERT_TRUE(ph->configure(96000.0f, true));
     ASSERT_TRUE(ph->setStages(0.0f));
     // Nothing the render reads has changed yet.
-    EXPECT_EQ(ph->tables[ph->activeTable][1000], before);
+    EXPECT_EQ(ph->activeTable, table);
+    EXPECT_EQ(ph->element.whole, 0);
     EXPECT_EQ(ph->stageCount, 4);
     EXPECT_EQ(ph->position, position);
-    EXPECT_NE(ph->stages[0].y1L, 0.0f);
+    EXPECT_NE(ph->nodes[0].past[1][ph->newest], 0.0f);
 
     ph->process(frame);  // picked up after this sample
-    EXPECT_NE(ph->tables[ph->activeTable][1000], before);
+    EXPECT_NE(ph->activeTable, table);
+    EXPECT_EQ(ph->element.whole, 1);  // one 44.1 kHz sample is 2.18 samples: one, and 1.18 interpolated
     EXPECT_EQ(ph->stageCount, 2);
-    EXPECT_EQ(ph->stages[0].y1L, 0.0f);
-    EXPECT_EQ(ph->lastL, 0.0f);
+    EXPECT_EQ(ph->nodes[0].past[1][ph->newest], 0.0f);
     EXPECT_NEAR(toDouble(ph->position), 0.462 * 1152 + 768, 1e-4);  // restarts at the centre
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render_fixture.h"
@@ -49,13 +50,16 @@ TEST(SynthEngineBuild, StateVariableFiltersAsBuilt) {
     }
 }
 
-TEST(ResetEffects, ClearsFiltersRingsAndBassOperators) {
+TEST(ResetEffects, ClearsFiltersAndRings) {
     RenderRig rig;
     playAWhile(rig);
     SynthEngine& s = *rig.synth;
     RenderState& r = s.render;
     ASSERT_NE(r.celloFilter.s1, 0.0f);
-    ASSERT_NE(s.engine.bassOpCello.output, 0.0f);
+    ASSERT_TRUE(std::any_of(r.bassPhaseRing.buffer.begin(), r.bassPhaseRing.buffer.end(),
+                            [](float v) { return v != 0.0f; }));
+    const int32_t celloBand = r.celloBand;
+    const double bassBandHz = r.bassBandHz;
     const float lowCutState = s.engine.onePoleBank[kLowCutFilterSlot].state;
     const double follower = r.outputEnvelope;
     const double toneState = r.monoToneStage.lp2;
@@ -71,11 +75,11 @@ TEST(ResetEffects, ClearsFiltersRingsAndBassOperators) {
     EXPECT_NEAR(r.bodyFilter.g, std::tan(M_PI * 4500.0 / 44100.0), 1e-6f);
     EXPECT_EQ(s.engine.onePoleBank[kPresenceFilterSlot].state, 0.0f);
     for (float v : r.bassPhaseRing.buffer) ASSERT_EQ(v, 0.0f);
-    EXPECT_EQ(s.engine.bassOpCello.output, 0.0f);
-    EXPECT_EQ(s.engine.bassOpContrabass.output, 0.0f);
     EXPECT_EQ(s.effects.chorus.fastChorusLfo.lfoCounter, 0);
     EXPECT_EQ(s.engine.mixFrame[0], 0.0f);
-    // Left as they were.
+    // Left as they were; the bass's columns follow its pitch, which plays on.
+    EXPECT_EQ(r.celloBand, celloBand);
+    EXPECT_EQ(r.bassBandHz, bassBandHz);
     EXPECT_EQ(s.engine.onePoleBank[kLowCutFilterSlot].state, lowCutState);
     EXPECT_EQ(r.outputEnvelope, follower);
     EXPECT_EQ(r.monoToneStage.lp2, toneState);
@@ -95,7 +99,8 @@ TEST(ResetVoices, SilencesVoicesAndTheBassButKeepsTheKeys) {
     for (int32_t i = 0; i < kVoiceSlots; ++i) {
         EXPECT_TRUE(e.voiceEnv[i].idle()) << i;
         EXPECT_EQ(e.voiceEnv[i].level, 0.0f) << i;
-        EXPECT_EQ(e.voiceOpA.output[i], 0.0f) << i;
+        EXPECT_EQ(e.voiceOscA.output[i], 0.0f) << i;
+        EXPECT_EQ(e.voiceOscA.storedPhase[i], 0.0) << i;
         EXPECT_EQ(e.voiceFilters.y1[i], 0.0f) << i;
     }
     EXPECT_EQ(e.bassEnv.stage, kStageRelease);

@@ -21,10 +21,7 @@ float referenceViolaMix(EngineState& e) {
         float a = 0.0f;
         chooseWaveBands(e, e.voiceOscA, 1.0, mode != 1, i, i + 1);
         chooseWaveBands(e, e.voiceOscB, 2.0, mode != 1, i, i + 1);
-        if (mode == 0 && !sineReadsTable(e.engineSampleRate)) {
-            a = e.voiceFilters[i].tick(e.voiceOpA[i].tickFeedbackSine(static_cast<float>(phase)));
-            e.voiceOpB[i].tickFeedbackSine(static_cast<float>(2.0 * phase + offset));
-        } else if (mode == 0) {
+        if (mode == 0) {
             a = e.voiceFilters[i].tick(e.voiceOscA[i].tickColumn(e.sineBands, phase));
             e.voiceOscB[i].tickColumn(e.sineBands, 2.0 * phase + offset);
         } else if (mode == 1) {
@@ -55,7 +52,7 @@ bool sameBytes(const T& a, const T& b) {
 TEST(VoiceMix, LanesMatchSlotBySlotTicks) {
     // A negative violin offset comes only from an unclamped "Vlphs" of a
     // restored bank; the wavetable read must stay inside the table.
-    // Away from 44.1 kHz the sine mode reads its operator's table.
+    // The sine mode runs at 96 kHz too, on columns made for that rate.
     struct Case { int32_t mode; float violinOffset; double rate; } cases[] = {
         {0, 0.37f, 44100.0}, {1, 0.37f, 44100.0}, {2, 0.37f, 44100.0}, {1, -1.7f, 44100.0}, {0, 0.37f, 96000.0},
     };
@@ -82,8 +79,6 @@ TEST(VoiceMix, LanesMatchSlotBySlotTicks) {
             const float expected = referenceViolaMix(b);
             ASSERT_EQ(got, expected) << "mode " << mode << " sample " << n;
         }
-        EXPECT_TRUE(sameBytes(a.voiceOpA, b.voiceOpA)) << mode;
-        EXPECT_TRUE(sameBytes(a.voiceOpB, b.voiceOpB)) << mode;
         EXPECT_TRUE(sameBytes(a.voiceFilters, b.voiceFilters)) << mode;
         for (const auto* bank : {&a.voiceOscA, &a.voiceOscB}) {
             const auto& other = bank == &a.voiceOscA ? b.voiceOscA : b.voiceOscB;
@@ -107,15 +102,16 @@ TEST(VoiceMix, SectionsOffLeaveTheirObjectsStill) {
     e.sectionSwitch[kSwitchViolin] = 1.0f;
     handleNote(e, 60, 100, true);
     const WaveOscBank before = e.voiceOscA;
-    const OperatorBank operators = e.voiceOpA;
     const VoiceFilterBank filters = e.voiceFilters;
     for (int32_t n = 0; n < 100; ++n) {
         advanceMasterPhases(e);
         mixVoices(*rig.synth, false);
     }
     EXPECT_TRUE(sameBytes(before.storedPhase, e.voiceOscA.storedPhase));
+    EXPECT_TRUE(sameBytes(before.position, e.voiceOscA.position));
     EXPECT_TRUE(sameBytes(before.output, e.voiceOscA.output));
-    EXPECT_TRUE(sameBytes(operators, e.voiceOpA));
     EXPECT_TRUE(sameBytes(filters, e.voiceFilters));
-    EXPECT_NE(e.voiceOpB.output[0], 0.0f);
+    // The violins' oscillator, which is on, has run.
+    EXPECT_NE(e.voiceOscB.storedPhase[0], 0.0);
+    EXPECT_NE(e.voiceOscB.output[0], 0.0f);
 }

@@ -53,16 +53,19 @@ TEST(SampleRate, FortyEightKilohertzAfterABuildAt44100) {
     EXPECT_EQ(fx.chorus.fastLfoDelay, 2461);
     EXPECT_NEAR(fx.springDelay.delay, 4363.6f, 0.05f);
     EXPECT_EQ(fx.springDelay.size, 24000 + 1);
-    // The room's lengths follow the rate: t(c) * 48000 with the trims, the
-    // adjustments and the spread as long in seconds as at 44.1 kHz.
+    // The room's lengths follow the rate: each 44.1 kHz length (465, 1649
+    // and 578 samples here) as long in seconds, to the nearest sample.
     auto at48 = [](int samples) { return static_cast<int>(std::lround(samples * 48000.0 / 44100.0)); };
-    EXPECT_EQ(fx.reverb.combL[0].size, static_cast<int>(0.02530612237751484 * 48000.0) - at48(450) + at48(-200));
-    EXPECT_EQ(fx.reverb.combR[7].size, static_cast<int>(0.036666665226221085 * 48000.0) + at48(23) + at48(10));
-    EXPECT_EQ(fx.reverb.allpassR[0].size, static_cast<int>(0.012607709504663944 * 48000.0) + at48(23));
+    EXPECT_EQ(fx.reverb.combL[0].size, at48(465));
+    EXPECT_EQ(fx.reverb.combR[7].size, at48(1649));
+    EXPECT_EQ(fx.reverb.allpassR[0].size, at48(578));
     EXPECT_EQ(fx.shelf.sampleRate, 48000.0f);
     EXPECT_EQ(fx.shelf.stepInterval, static_cast<int>(48000.0f * 0.011111111f));
     EXPECT_EQ(fx.phaser.sampleRate, 48000.0f);
-    EXPECT_DOUBLE_EQ(fx.leftToneStage.f1, 2.0 * std::sin(std::asin(0.5 * 6.22 * 599.0 / 44100.0) * 44100.0 / 48000.0));
+    ToneStage stageAt48;
+    stageAt48.configure(48000.0);
+    EXPECT_EQ(fx.leftToneStage.f1, stageAt48.f1);
+    EXPECT_EQ(fx.rightToneStage.k1, stageAt48.k1);
 }
 
 TEST(SampleRate, RatesOutsideTheShelfAndPhaserRangeLeaveThemUnchanged) {
@@ -121,11 +124,13 @@ TEST(SampleRate, ToneStagesAndPreFiltersFollowTheParameterValues) {
     b.host.values[kParamHP] = 0.5f;
     ASSERT_TRUE(setEngineSampleRate(*b.synth, b.host, 96000.0f));
     const ToneStage& mono = b.synth->render.monoToneStage;
-    double x = 0.5 * 0.5 * 0.5 * 8100.0 + 98.0;
-    // The steps that keep the resonances they have at 44.1 kHz.
-    auto kept = [](double hz) { return 2.0 * std::sin(std::asin(0.5 * 6.22 * hz / 44100.0) * 44100.0 / 96000.0); };
-    EXPECT_DOUBLE_EQ(mono.f1, kept(x));
-    EXPECT_DOUBLE_EQ(mono.f2, kept(86.0 + 0.14625850319862366 * x));
+    // Tuned for the new rate at the "HP" value.
+    ToneStage expected;
+    expected.configure(96000.0);
+    expected.retune(0.5);
+    EXPECT_EQ(mono.f1, expected.f1);
+    EXPECT_EQ(mono.f2, expected.f2);
+    EXPECT_EQ(mono.mix.highFromBand, expected.mix.highFromBand);
 
     // "Stages" 0.75: a low-pass at 4000 - 3500 * 0.25 = 3125 Hz with Q 0.8,
     // which passes its corner at a gain of Q.

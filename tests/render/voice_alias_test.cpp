@@ -1,4 +1,5 @@
-// Folded harmonics: in the wavetable and squared-feedback modes every key up
+// Folded harmonics: in every waveform mode (the feedback sine, the wavetable
+// and the squared feedback) every key up
 // to the top keeps the harmonics below half the rate and drops those above,
 // so nothing folds back into the audio band.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr int kModeSine = 0;
 constexpr int kModeWave = 1;
 constexpr int kModeSquared = 2;
 constexpr double kMinAliasDistanceDb = 50.0;
@@ -84,7 +86,8 @@ TEST_P(VoiceAliases, StayFiftyDecibelsUnderTheStrongestHarmonic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesAndRates, VoiceAliases,
-                         ::testing::Values(AliasCase{kModeWave, 44100.0}, AliasCase{kModeWave, 48000.0},
+                         ::testing::Values(AliasCase{kModeSine, 44100.0}, AliasCase{kModeSine, 48000.0},
+                                           AliasCase{kModeWave, 44100.0}, AliasCase{kModeWave, 48000.0},
                                            AliasCase{kModeSquared, 44100.0}, AliasCase{kModeSquared, 48000.0}));
 
 }  // namespace

@@ -20,32 +20,8 @@ constexpr double kAudibleRange = 30.0;
 constexpr size_t kFirstComparedBand = 2;  // 125 Hz up: the chord's own range
 constexpr double kHigherRates[] = {48000.0, 88200.0, 96000.0, 192000.0};
 
-struct RateCase {
-    const char* program;
-    double largestDb[4];  // per rate of kHigherRates
-};
-
-// 1 dB where the sound is the same; the rest is what is still left: at
-// 44.1 kHz the feedback sine runs as an operator and folds its top
-// harmonics back into the 4 to 8 kHz band (up to about 1.7 dB there),
-// which its band-limited table at the other rates leaves out; the comb
-// room's modes land on the chord's partials a little differently at each
-// rate; and the wavetable's top octave and the phaser's sweep move at the
-// high rates.
-const RateCase kRateCases[] = {
-    {"Ensemble Strings", {1.0, 1.0, 1.0, 1.4}},
-    {"Violins", {1.0, 1.0, 1.0, 1.0}},
-    {"Brass Section", {1.0, 1.1, 1.2, 1.7}},
-    {"French Horns", {1.3, 1.0, 1.1, 1.9}},
-    {"Sine Ensemble", {1.1, 1.0, 1.0, 1.0}},
-    {"Squared Strings", {1.0, 1.0, 1.0, 1.0}},
-    {"Phased Strings", {1.0, 1.0, 1.0, 1.0}},
-    {"Dark Strings", {1.1, 1.0, 1.0, 1.0}},
-    {"Cello Split", {1.0, 1.0, 1.0, 1.0}},
-    {"Room Strings", {1.2, 2.0, 2.2, 3.5}},
-    {"Wavetable Strings", {1.0, 4.1, 4.4, 5.8}},
-    {"Phased Brass", {1.0, 1.1, 1.3, 1.7}},
-};
+// Every band within this of 44.1 kHz.
+constexpr double kSameDb = 1.0;
 
 class SameSound : public ProgramPlayer {
 protected:
@@ -56,9 +32,8 @@ protected:
     }
 
     // The audible bands from 125 Hz up to `topHz` at every higher rate
-    // within `largestDb[rate]` of the 44.1 kHz render.
-    void expectBandsKept(const char* name, const std::vector<Setting>& settings, const double largestDb[4],
-                         double topHz) {
+    // within kSameDb of the 44.1 kHz render.
+    void expectBandsKept(const std::string& name, const std::vector<Setting>& settings, double topHz) {
         const int32_t program = programNamed(name);
         ASSERT_GE(program, 0) << name;
         const std::vector<double> reference = octaveBandLevels(
@@ -69,7 +44,7 @@ protected:
                 play(program, kChord, kVelocity, kHigherRates[r], kSeconds, settings), kWindowFrom, kWindowLength);
             for (size_t b = kFirstComparedBand; b < levels.size() && kLowestBandEdge * (2 << b) <= topHz; ++b) {
                 if (reference[b] < loudest - kAudibleRange) continue;
-                EXPECT_NEAR(levels[b], reference[b], largestDb[r])
+                EXPECT_NEAR(levels[b], reference[b], kSameDb)
                     << name << " at " << kHigherRates[r] << " Hz, the band from " << kLowestBandEdge * (1 << b) << " Hz";
             }
         }
@@ -97,22 +72,21 @@ double topTenthShareDb(const Played& p) {
 }  // namespace
 
 TEST_F(SameSound, HigherRatesKeepEveryOctaveBandOfTheReference) {
-    for (const RateCase& c : kRateCases) expectBandsKept(c.program, {}, c.largestDb, kTopBandEdge);
+    for (const std::string& name : shippedNames()) expectBandsKept(name, {}, kTopBandEdge);
 }
 
 TEST_F(SameSound, TheBassAndTheBreathAloneKeepTheirBands) {
     // Heard alone, what the chord covers shows: the bass's feedback loop
     // (its upper harmonics), and the breath noise's level per hertz. Up to
     // 4 kHz, under the shared filters' top octaves.
-    constexpr double kSame[4] = {1.0, 1.0, 1.0, 1.0};
     constexpr double kBelowHz = 4000.0;
     const std::vector<Setting> upperOff = {
         {kParamViolaSwitch, 0.0f}, {kParamViolinSwitch, 0.0f}, {kParamBrassSwitch, 0.0f}, {kParamHornSwitch, 0.0f}};
     std::vector<Setting> allOff = upperOff;
     allOff.push_back({kParamContrabassSwitch, 0.0f});
     allOff.push_back({kParamCelloSwitch, 0.0f});
-    expectBandsKept("Cello Split", upperOff, kSame, kBelowHz);
-    expectBandsKept("Cello Split", allOff, kSame, kBelowHz);
+    expectBandsKept("Cello Split", upperOff, kBelowHz);
+    expectBandsKept("Cello Split", allOff, kBelowHz);
 }
 
 TEST_F(SameSound, LowerRatesRollOffInsteadOfPilingUpAtTheTop) {
