@@ -52,7 +52,10 @@ const FitCase kFitCases[] = {
      [](const RenderState& r, double hz, double rate) { return fitDb(r.brassFit, hz, rate); }},
     {"horn band", 0.2, [](const RenderState& r, double hz) { return twoPoleBandDb(atReference(r.hornFilter), hz); },
      [](const RenderState& r, double hz, double rate) { return fitDb(r.hornFit, hz, rate); }},
-    {"tone filter", 0.7, [](const RenderState& r, double hz) { return fourPoleLowDb(atReference(r.toneFilter), hz); },
+    // The fit's own bound: a fourth order follows the steep fall-off to
+    // within 0.7 dB at 16 kHz at the highest rates (a little more under
+    // another maths library).
+    {"tone filter", 1.0, [](const RenderState& r, double hz) { return fourPoleLowDb(atReference(r.toneFilter), hz); },
      [](const RenderState& r, double hz, double rate) { return fitDb(r.toneFit, hz, rate); }},
     {"presence", 0.1,
      [](const RenderState&, double hz) {
