@@ -1,7 +1,8 @@
 #include "render/reference_fit.h"
 
 #include <cmath>
-#include <utility>
+
+#include "render/least_squares.h"
 
 namespace {
 
@@ -15,32 +16,6 @@ constexpr double kCheckedTopHz = 16000.0;
 // Far under the band's loudest, a reference's error is not heard.
 constexpr double kCheckedFloor = 1e-3;
 constexpr double kTwoPi = 6.283185307179586;
-
-// Solves the n x n system m x = rhs by elimination with partial pivoting;
-// false when it is singular.
-bool solve(double m[kUnknowns][kUnknowns], double rhs[kUnknowns], int n) {
-    for (int c = 0; c < n; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < n; ++r)
-            if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
-        if (!(std::fabs(m[pivot][c]) > 1e-300)) return false;
-        if (pivot != c) {
-            for (int k = 0; k < n; ++k) std::swap(m[c][k], m[pivot][k]);
-            std::swap(rhs[c], rhs[pivot]);
-        }
-        for (int r = c + 1; r < n; ++r) {
-            const double factor = m[r][c] / m[c][c];
-            for (int k = c; k < n; ++k) m[r][k] -= factor * m[c][k];
-            rhs[r] -= factor * rhs[c];
-        }
-    }
-    for (int c = n - 1; c >= 0; --c) {
-        double sum = rhs[c];
-        for (int k = c + 1; k < n; ++k) sum -= m[c][k] * rhs[k];
-        rhs[c] = sum / m[c][c];
-    }
-    return true;
-}
 
 // Every root of 1 + a1/z + ... + an/z^n inside the unit circle (the
 // Schur-Cohn step-down).
@@ -66,26 +41,22 @@ std::complex<double> polynomialAt(const double* c, int order, std::complex<doubl
 // One weighted least-squares pass: B(z) - H A(z) = 0 on the grid, each
 // point weighted by 1 / |A_last(z)|.
 bool fitPass(FittedFilter& f, const ReferenceGrid& g, double rate) {
-    const int n = 2 * f.order + 1;
-    double m[kUnknowns][kUnknowns] = {};
-    double rhs[kUnknowns] = {};
+    LeastSquares<kUnknowns> fit(2 * f.order + 1);
     for (int k = 0; k < kFitPoints; ++k) {
         const std::complex<double> zInverse = std::polar(1.0, -kTwoPi * g.hz[k] / rate);
         const double weight = 1.0 / std::abs(polynomialAt(f.a, f.order, zInverse));
-        const std::complex<double> h = g.response[k] * weight;
+        const std::complex<double> h = g.response[k];
         std::complex<double> row[kUnknowns];
-        std::complex<double> power = weight;
+        std::complex<double> power = 1.0;
         for (int i = 0; i <= f.order; ++i, power *= zInverse) row[i] = power;
         power = h * zInverse;
         for (int i = 1; i <= f.order; ++i, power *= zInverse) row[f.order + i] = -power;
-        for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < n; ++c) m[r][c] += row[r].real() * row[c].real() + row[r].imag() * row[c].imag();
-            rhs[r] += row[r].real() * h.real() + row[r].imag() * h.imag();
-        }
+        fit.add(row, h, weight * weight);
     }
-    if (!solve(m, rhs, n)) return false;
-    for (int i = 0; i <= f.order; ++i) f.b[i] = rhs[i];
-    for (int i = 1; i <= f.order; ++i) f.a[i] = rhs[f.order + i];
+    double x[kUnknowns];
+    if (!fit.solve(x)) return false;
+    for (int i = 0; i <= f.order; ++i) f.b[i] = x[i];
+    for (int i = 1; i <= f.order; ++i) f.a[i] = x[f.order + i];
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <complex>
 #include <numbers>
 
+#include "render/least_squares.h"
+
 namespace {
 constexpr double kHpCubeScale = 8100.0;
 constexpr double kHpBaseHz = 98.0;
@@ -107,37 +109,6 @@ Complex secondHigh(ToneTuning t, double w) {
     return 1.0 - s0 - (f + k) * s1;
 }
 
-// Solves the 3 x 3 system m x = r by Cramer's rule; false when it is singular.
-bool solveThree(const double m[3][3], const double r[3], double x[3]) {
-    const auto det = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double d = det(m);
-    if (!(std::fabs(d) > 0.0)) return false;
-    for (int c = 0; c < 3; ++c) {
-        double a[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) a[i][j] = j == c ? r[i] : m[i][j];
-        x[c] = det(a) / d;
-        if (!std::isfinite(x[c])) return false;
-    }
-    return true;
-}
-
-// The weighted least-squares fit of three columns to a target, over the grid.
-struct MixFit {
-    double m[3][3] = {};
-    double r[3] = {};
-
-    void add(const Complex (&columns)[3], Complex target, double weight) {
-        for (int i = 0; i < 3; ++i) {
-            r[i] += weight * (std::conj(columns[i]) * target).real();
-            for (int j = 0; j < 3; ++j) m[i][j] += weight * (std::conj(columns[i]) * columns[j]).real();
-        }
-    }
-};
-
 double angleAt(double hz, double rate) { return 2.0 * std::numbers::pi * hz / rate; }
 
 // The second filter's input gain: its passband rises with its step (by about
@@ -158,18 +129,21 @@ double secondGain(ToneTuning reference, ToneTuning tuning, double sampleRate) {
 // The mix whose bands answer in Hz as the 44.1 kHz bands do, weighted by the
 // stage's own answer there, so that its notch is kept as closely as the rest.
 ToneBandMix bandMix(ToneTuning reference, ToneTuning tuning, double sampleRate) {
-    MixFit low, high;
+    // Each band as a weighted least-squares mix of three of the filter's signals.
+    LeastSquares<3> low(3), high(3);
     for (double hz = kMixLowestHz; hz <= kMixHighestHz; hz *= std::exp2(1.0 / kMixStepsPerOctave)) {
         const ToneBands want = toneBands(reference, angleAt(hz, kToneReferenceRate));
         const ToneBands have = toneBands(tuning, angleAt(hz, sampleRate));
         const double gain = std::abs(0.5 + kToneGain * (0.25 * want.low + 0.5 * want.high));
         const double weight = 1.0 / (gain * gain + kMixWeightFloor);
-        low.add({have.low, have.band, 1.0}, want.low, weight);
-        high.add({have.high, have.band, 1.0}, want.high, weight);
+        const Complex lowColumns[3] = {have.low, have.band, 1.0};
+        const Complex highColumns[3] = {have.high, have.band, 1.0};
+        low.add(lowColumns, want.low, weight);
+        high.add(highColumns, want.high, weight);
     }
     ToneBandMix mix;
     double a[3], b[3];
-    if (!solveThree(low.m, low.r, a) || !solveThree(high.m, high.r, b)) return mix;
+    if (!low.solve(a) || !high.solve(b)) return mix;
     mix.lowFromLow = a[0];
     mix.lowFromBand = a[1];
     mix.lowFromInput = a[2];
