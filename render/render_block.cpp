@@ -132,7 +132,8 @@ void addBassVoice(SynthEngine& s, float frame[2]) {
 }
 
 void tone(RenderState& r, float frame[2], float dither) {
-    const float low = r.toneFit.active() ? static_cast<float>(r.toneFit.process(frame[0])) : r.toneFilter.process(frame[0]);
+    const float low =
+        r.toneFit.active() ? static_cast<float>(r.toneFit.process(frame[0])) : r.toneFilter.process(frame[0]);
     frame[0] = static_cast<float>(r.monoToneStage.process(low + dither));
     frame[1] = frame[0];
 }

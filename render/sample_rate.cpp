@@ -50,6 +50,11 @@ Filter atReferenceRate(Filter f) {
 // Above 44.1 kHz the brass and horn bands, the tone filter and the presence
 // filter's low-pass answer as they do at 44.1 kHz up to the top of its band.
 void fitFiltersToReference(RenderState& r, const OnePole& presence, double fs) {
+    // At 44.1 kHz and below the designs run: no grid to sample.
+    if (!(fs > kFitReferenceRate)) {
+        for (FittedFilter* f : {&r.brassFit, &r.hornFit, &r.toneFit, &r.presenceFit}) *f = FittedFilter{};
+        return;
+    }
     const StateVariableFilter brass = atReferenceRate(r.brassFilter);
     const StateVariableFilter horn = atReferenceRate(r.hornFilter);
     const StateVariableFilter tone = atReferenceRate(r.toneFilter);

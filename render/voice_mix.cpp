@@ -143,7 +143,8 @@ void waveLanes(EngineState& e, WaveOscBank& osc, VoiceLanes& v, double octave, d
     }
     for (int32_t i = 0; i < v.lanes; ++i) {
         const float s = waveInterpolate(v.rowA[i], v.rowB[i], osc.position[i], v.row[i]);
-        const float y = highPass ? waveHighPass(s, osc.cachedCoefficient[i], osc.cachedGain[i], osc.highpassState[i]) : s;
+        const float y =
+            highPass ? waveHighPass(s, osc.cachedCoefficient[i], osc.cachedGain[i], osc.highpassState[i]) : s;
         osc.output[i] = y;
         // reduceRows of the next position: less the nearest whole number of
         // cycles (the rounding constant picks it), then one more cycle back

@@ -85,7 +85,10 @@ TEST(WaveOsc, TheHighPassAnswersAsAt44kAtHigherRates) {
     // Keeping the 44.1 kHz pole's decay instead left the harmonics above the
     // corner up to 2 dB louder at 96 kHz for the keys around 72. Column 84's
     // corner (6.6 kHz) sits where the two rates' bilinear warps part.
-    struct Case { int column; double toleranceDb; } cases[] = {{36, 0.25}, {48, 0.25}, {60, 0.25}, {72, 0.25}, {84, 0.7}};
+    struct Case {
+        int column;
+        double toleranceDb;
+    } cases[] = {{36, 0.25}, {48, 0.25}, {60, 0.25}, {72, 0.25}, {84, 0.7}};
     for (const Case& c : cases) {
         const int column = c.column;
         const WaveHighPassDesign reference = waveHighPassDesign(44100.0f, column);
